@@ -139,11 +139,14 @@ void ResourceCache::Unload() {
     runs_.clear();
     loading_ = false;
     auto entries = std::move(entries_);
+    auto order = std::move(order_);
     entries_.clear();
     order_.clear();
     policies_.reset();
-    for (auto& [key, entry] : entries)
-        if (entry.loader) entry.loader->Unload();
+    for (const auto& key : order) {
+        auto it = entries.find(key);
+        if (it != entries.end() && it->second.loader) it->second.loader->Unload();
+    }
 }
 
 void ResourceCache::TakeOver(ResourceCache* previous, bool keepInUse) {
