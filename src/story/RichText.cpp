@@ -1,0 +1,169 @@
+#include "story/RichText.h"
+
+#include "story/Utf16.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace plotwave::story {
+
+namespace {
+
+constexpr std::string_view HiddenOpen = "<color=#00000000>";
+constexpr std::string_view HiddenClose = "</color>";
+
+bool IsTagBreaker(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int CountUnits(std::string_view text) {
+    int units = 0;
+    for (size_t i = 0; i < text.size();) units += Utf16Units(DecodeUtf8(text, i));
+    return units;
+}
+
+// Bytes of the longest prefix of whole code points that takes at most `units` UTF-16 units.
+size_t PrefixBytes(std::string_view text, int units) {
+    size_t i = 0;
+    while (i < text.size() && units > 0) {
+        size_t next = i;
+        const int width = Utf16Units(DecodeUtf8(text, next));
+        if (width > units) break;
+        units -= width;
+        i = next;
+    }
+    return i;
+}
+
+}  // namespace
+
+RichText::RichText(std::string source) : source_(std::move(source)) {
+    // Counts are ints; a line this long is not a story line, so it is shown as it is, untyped.
+    if (source_.empty() || source_.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return;
+    Split();
+    MatchTags();
+    // Revealed and hidden parts together never exceed the source, so the builder never grows again.
+    builder_.reserve(source_.size() + HiddenOpen.size() + HiddenClose.size());
+}
+
+void RichText::Split() {
+    const std::string_view text = source_;
+    const auto addRun = [&](size_t from, size_t to) {
+        if (to <= from) return;
+        Token run;
+        run.kind = Token::Kind::TextRun;
+        run.start = visibleLength_;
+        run.offset = from;
+        run.size = to - from;
+        visibleLength_ += CountUnits(text.substr(from, to - from));
+        run.end = visibleLength_;
+        tokens_.push_back(run);
+    };
+
+    size_t pos = 0;         // start of the visible text not yet taken
+    size_t searchFrom = 0;  // where the next "<" is looked for
+    // The ">" after the current "<" and the last break character before it; every "<" up to that ">"
+    // shares them, which keeps a line full of "<" linear.
+    size_t gt = std::string_view::npos;
+    size_t lastBreaker = std::string_view::npos;
+    bool haveGt = false;
+    while (pos < text.size()) {
+        const size_t lt = text.find('<', searchFrom);
+        if (lt == std::string_view::npos) break;
+        if (!haveGt || lt > gt) {
+            gt = text.find('>', lt + 1);
+            if (gt == std::string_view::npos) break;
+            lastBreaker = std::string_view::npos;
+            for (size_t k = lt + 1; k < gt; ++k) {
+                if (IsTagBreaker(text[k])) lastBreaker = k;
+            }
+            haveGt = true;
+        }
+        if (lastBreaker != std::string_view::npos && lastBreaker > lt) {
+            searchFrom = lt + 1;  // this "<" is visible text
+            continue;
+        }
+        addRun(pos, lt);
+        Token tag;
+        tag.offset = lt;
+        tag.size = gt - lt + 1;
+        if (tag.size > 1 && text[lt + 1] == '/') {
+            tag.kind = Token::Kind::CloseTag;
+            tag.start = -1;
+        } else {
+            tag.kind = Token::Kind::OpenTag;
+            tag.start = visibleLength_;
+            for (size_t k = lt + 1; k < gt;) {
+                size_t next = k;
+                if (!u_isalnum(static_cast<UChar32>(DecodeUtf8(text, next)))) break;
+                k = next;
+                tag.nameLength = k - lt - 1;
+            }
+        }
+        tokens_.push_back(tag);
+        pos = gt + 1;
+        // Resume after the tag: a "<" inside it must not start a second, overlapping tag.
+        searchFrom = pos;
+        haveGt = false;
+    }
+    addRun(pos, text.size());
+}
+
+bool RichText::Matches(const Token& open, const Token& close) const {
+    const size_t length = std::max(open.nameLength, close.size >= 3 ? close.size - 3 : 0);
+    return TextOf(open).substr(1, length) == TextOf(close).substr(2, length);
+}
+
+void RichText::MatchTags() {
+    for (size_t o = tokens_.size(); o-- > 0;) {
+        if (tokens_[o].kind != Token::Kind::OpenTag) continue;
+        for (size_t c = o + 1; c < tokens_.size(); ++c) {
+            Token& close = tokens_[c];
+            if (close.kind == Token::Kind::CloseTag && !close.IsMatched() && Matches(tokens_[o], close)) {
+                close.start = tokens_[o].start;
+                break;
+            }
+        }
+    }
+}
+
+void RichText::AppendRun(const Token& run, int n, bool revealed) {
+    const std::string_view text = TextOf(run);
+    const int shown = n - run.start;
+    if (shown >= run.end - run.start) {
+        if (revealed) builder_.append(text);
+        return;
+    }
+    const size_t cut = shown > 0 ? PrefixBytes(text, shown) : 0;
+    builder_.append(revealed ? text.substr(0, cut) : text.substr(cut));
+}
+
+std::string RichText::GetPlainText() const {
+    std::string plain;
+    if (visibleLength_ <= 0) return plain;
+    for (const Token& token : tokens_) {
+        if (token.kind == Token::Kind::TextRun) plain.append(TextOf(token));
+    }
+    return plain;
+}
+
+const std::string& RichText::GetTypedText(int n) {
+    builder_.clear();
+    if (n < 1) return builder_;
+    if (n >= visibleLength_ || tokens_.empty()) return source_;
+    for (const Token& token : tokens_) {
+        if (token.kind == Token::Kind::TextRun) {
+            AppendRun(token, n, true);
+        } else if (token.start < n) {
+            builder_.append(TextOf(token));
+        }
+    }
+    builder_.append(HiddenOpen);
+    for (const Token& token : tokens_) {
+        if (token.kind == Token::Kind::TextRun) AppendRun(token, n, false);
+    }
+    builder_.append(HiddenClose);
+    return builder_;
+}
+
+}  // namespace plotwave::story
