@@ -42,6 +42,7 @@ RichText::RichText(std::string source) : source_(std::move(source)) {
     if (source_.empty() || source_.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return;
     Split();
     MatchTags();
+    IndexForTyping();
     // Revealed and hidden parts together never exceed the source, so the builder never grows again.
     builder_.reserve(source_.size() + HiddenOpen.size() + HiddenClose.size());
 }
@@ -55,6 +56,8 @@ void RichText::Split() {
         run.start = visibleLength_;
         run.offset = from;
         run.size = to - from;
+        run.plainOffset = plain_.size();
+        plain_.append(text.substr(from, to - from));
         visibleLength_ += CountUnits(text.substr(from, to - from));
         run.end = visibleLength_;
         tokens_.push_back(run);
@@ -85,6 +88,7 @@ void RichText::Split() {
         }
         addRun(pos, lt);
         Token tag;
+        tag.plainOffset = plain_.size();
         tag.offset = lt;
         tag.size = gt - lt + 1;
         if (tag.size > 1 && text[lt + 1] == '/') {
@@ -127,41 +131,50 @@ void RichText::MatchTags() {
     }
 }
 
-void RichText::AppendRun(const Token& run, int n, bool revealed) {
-    const std::string_view text = TextOf(run);
-    const int shown = n - run.start;
-    if (shown >= run.end - run.start) {
-        if (revealed) builder_.append(text);
-        return;
+void RichText::IndexForTyping() {
+    wholeFrom_.resize(tokens_.size());
+    int wholeFrom = 0;
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+        const Token& token = tokens_[i];
+        int need = 0;
+        switch (token.kind) {
+            case Token::Kind::TextRun: need = token.end; break;
+            case Token::Kind::OpenTag: need = token.start + 1; break;
+            case Token::Kind::CloseTag:
+                need = token.IsMatched() ? token.start + 1 : 0;
+                closeTags_.push_back(i);
+                break;
+        }
+        wholeFrom = std::max(wholeFrom, need);
+        wholeFrom_[i] = wholeFrom;
     }
-    const size_t cut = shown > 0 ? PrefixBytes(text, shown) : 0;
-    builder_.append(revealed ? text.substr(0, cut) : text.substr(cut));
 }
 
-std::string RichText::GetPlainText() const {
-    std::string plain;
-    if (visibleLength_ <= 0) return plain;
-    for (const Token& token : tokens_) {
-        if (token.kind == Token::Kind::TextRun) plain.append(TextOf(token));
-    }
-    return plain;
-}
+std::string RichText::GetPlainText() const { return visibleLength_ > 0 ? plain_ : std::string(); }
 
 const std::string& RichText::GetTypedText(int n) {
     builder_.clear();
     if (n < 1) return builder_;
     if (n >= visibleLength_ || tokens_.empty()) return source_;
-    for (const Token& token : tokens_) {
-        if (token.kind == Token::Kind::TextRun) {
-            AppendRun(token, n, true);
-        } else if (token.start < n) {
-            builder_.append(TextOf(token));
-        }
+    // Tokens [0, first) all show whole and lie back to back in the source.
+    const size_t first = static_cast<size_t>(std::upper_bound(wholeFrom_.begin(), wholeFrom_.end(), n) - wholeFrom_.begin());
+    if (first == tokens_.size()) return source_;
+    const Token& cut = tokens_[first];
+    builder_.append(source_, 0, cut.offset);
+    // From there on only the run at the cut shows in part, and only closing tags show at all: those
+    // without an opening tag, and those whose opening tag opened before n.
+    size_t hiddenFrom = cut.plainOffset;
+    if (cut.kind == Token::Kind::TextRun && n > cut.start) {
+        const size_t shown = PrefixBytes(TextOf(cut), n - cut.start);
+        builder_.append(source_, cut.offset, shown);
+        hiddenFrom += shown;
+    }
+    for (auto it = std::lower_bound(closeTags_.begin(), closeTags_.end(), first); it != closeTags_.end(); ++it) {
+        const Token& close = tokens_[*it];
+        if (close.start < n) builder_.append(TextOf(close));
     }
     builder_.append(HiddenOpen);
-    for (const Token& token : tokens_) {
-        if (token.kind == Token::Kind::TextRun) AppendRun(token, n, false);
-    }
+    builder_.append(plain_, hiddenFrom);
     builder_.append(HiddenClose);
     return builder_;
 }

@@ -28,6 +28,8 @@ public:
         size_t size = 0;
         // OpenTag: bytes of the letters and digits right after "<" (the tag's name).
         size_t nameLength = 0;
+        // Bytes of visible text before the token (its place in the plain text).
+        size_t plainOffset = 0;
 
         bool IsMatched() const { return start >= 0; }
     };
@@ -54,13 +56,18 @@ public:
 private:
     void Split();
     void MatchTags();
+    void IndexForTyping();
     bool Matches(const Token& open, const Token& close) const;
-    void AppendRun(const Token& run, int units, bool revealed);
 
     std::vector<Token> tokens_;
     int visibleLength_ = 0;
     std::string builder_;
     std::string source_;
+    // For typing without walking every token each frame: the visible text in one piece, the index of
+    // every closing tag, and per token the smallest n from which it and every token before it show whole.
+    std::string plain_;
+    std::vector<size_t> closeTags_;
+    std::vector<int> wholeFrom_;
 };
 
 }  // namespace plotwave::story

@@ -141,6 +141,57 @@ TEST(RichText, TypedTextOfBalancedLineIsBalancedAtEveryStep) {
     }
 }
 
+// The typed text token by token, written the plain way, to check the indexed typing against.
+std::string TypedByTokens(const RichText& text, int n) {
+    using Kind = RichText::Token::Kind;
+    if (n < 1) return "";
+    if (n >= text.VisibleLength()) return text.Source();
+    // Whole code points up to `units` UTF-16 units (bad bytes count one).
+    const auto prefix = [](std::string_view run, int units) {
+        size_t i = 0;
+        while (i < run.size() && units > 0) {
+            const unsigned char lead = static_cast<unsigned char>(run[i]);
+            size_t bytes = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            const int width = bytes == 4 ? 2 : 1;
+            if (width > units) break;
+            units -= width;
+            i += bytes;
+        }
+        return i;
+    };
+    std::string revealed;
+    std::string hidden;
+    for (const auto& token : text.Tokens()) {
+        const std::string_view t = text.TextOf(token);
+        if (token.kind == Kind::TextRun) {
+            const size_t cut = n > token.start ? prefix(t, n - token.start) : 0;
+            revealed.append(t.substr(0, cut));
+            hidden.append(t.substr(cut));
+        } else if (token.start < n) {
+            revealed.append(t);
+        }
+    }
+    return revealed + kHide + hidden + "</color>";
+}
+
+TEST(RichText, TypedTextMatchesTokenByTokenTyping) {
+    const char* pieces[] = {"<b>", "</b>", "<i>", "</i>", "<color=#f00>", "</color>", "<size=9>", "</size>",
+                            "</x>", "a", "bc", "こんにちは", "、", "😀", " ", "<", ">", "< >", "x y"};
+    unsigned seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::string source;
+        const int count = 1 + round % 12;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            source += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        RichText text(source);
+        for (int n = -1; n <= text.VisibleLength() + 1; ++n) {
+            ASSERT_EQ(text.GetTypedText(n), TypedByTokens(text, n)) << "source '" << source << "', n " << n;
+        }
+    }
+}
+
 // Typing reuses one buffer: every partial typed text lives in the same storage.
 TEST(RichText, TypingReusesOneBuffer) {
     RichText text("<b>とても長い</b>行です、<size=40>本当に</size>長い。");
