@@ -66,6 +66,11 @@ std::unique_ptr<World> World::Replace(std::unique_ptr<World> world) {
     return previous;
 }
 
+void World::DestroyCurrent() {
+    delete CurrentSlot();
+    CurrentSlot() = nullptr;
+}
+
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     if (parent && (&parent->world_ != this || parent->doomed_)) {
         Log::Error("Objects: '" + name + "' cannot be placed under '" + parent->Name() + "'; created as a root");
@@ -315,8 +320,7 @@ ScopedWorld::ScopedWorld() {
 }
 
 ScopedWorld::~ScopedWorld() {
-    // The world stays current while it tears down, so hooks that ask for the current world find their own.
-    delete CurrentSlot();
+    World::DestroyCurrent();
     CurrentSlot() = previous_.release();
 }
 

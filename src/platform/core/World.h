@@ -30,6 +30,8 @@ public:
     static World& Current();
     // Installs `world` (null: a fresh one on next use) and returns the previous one.
     static std::unique_ptr<World> Replace(std::unique_ptr<World> world);
+    // Tears the current world down while it is still current (its hooks find their own world), then clears it.
+    static void DestroyCurrent();
 
     // A new active object, a root or the last child of `parent` (which must belong to this world).
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
