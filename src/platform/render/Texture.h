@@ -116,6 +116,8 @@ public:
 
     // Device side: the bytes (empty once dropped), their version, and the hand-over.
     std::span<const uint8_t> Data() const { return data_; }
+    // In-place edits by the texture's owner (a glyph atlas); call Apply() after.
+    std::span<uint8_t> MutableData() { return data_; }
     uint64_t Version() const { return version_; }
     bool HasCpuCopy() const { return !data_.empty(); }
     void DropCpuCopy();
