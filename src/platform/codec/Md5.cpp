@@ -37,6 +37,13 @@ Md5::Md5() : context_(EVP_MD_CTX_new()) {
     }
 }
 
+Md5::Md5(const Md5& other) : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr || EVP_MD_CTX_copy_ex(context_, other.context_) != 1) {
+        EVP_MD_CTX_free(context_);
+        throw std::bad_alloc();
+    }
+}
+
 Md5::~Md5() { EVP_MD_CTX_free(context_); }
 
 void Md5::Update(std::span<const std::uint8_t> bytes) {

@@ -19,7 +19,8 @@ class Md5 {
 public:
     Md5();
     ~Md5();
-    Md5(const Md5&) = delete;
+    // A copy continues from the same point: digests of several messages that share a prefix hash it once.
+    Md5(const Md5& other);
     Md5& operator=(const Md5&) = delete;
 
     void Update(std::span<const std::uint8_t> bytes);

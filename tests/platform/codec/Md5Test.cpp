@@ -71,3 +71,13 @@ TEST(Md5, DigestTextsCompareIgnoringCaseOnly) {
     EXPECT_FALSE(Md5HexEqualsIgnoringCase("00abcd", "00abc"));
     EXPECT_FALSE(Md5HexEqualsIgnoringCase("zz", "zz"));  // not hexadecimal at all
 }
+
+TEST(Md5, ACopyContinuesFromTheSharedPrefix) {
+    Md5 prefix;
+    prefix.Update(std::string_view("message "));
+    Md5 copy(prefix);
+    prefix.Update(std::string_view("digest"));
+    copy.Update(std::string_view("digest"));
+    EXPECT_EQ(HexLower(copy.Finish()), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(HexLower(prefix.Finish()), "f96b697d7cb7938d525a2f31aaf161d0");
+}
