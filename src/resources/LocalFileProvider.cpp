@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/fs/Folders.h"
 
 namespace plotwave::resources {
 
@@ -32,6 +33,8 @@ void Collect(const fs::path& folder, std::string_view prefix, std::vector<std::s
 }
 
 }  // namespace
+
+LocalFileProvider::LocalFileProvider() : root_(platform::Folders::Current().applicationData.string()) {}
 
 LocalFileProvider::LocalFileProvider(std::string root) : root_(std::move(root)) {}
 

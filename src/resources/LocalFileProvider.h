@@ -9,6 +9,8 @@ namespace plotwave::resources {
 
 class LocalFileProvider : public ResourceProvider {
 public:
+    // The application data folder.
+    LocalFileProvider();
     explicit LocalFileProvider(std::string root);
 
     const std::string& Root() const { return root_; }

@@ -1,13 +1,52 @@
 #include "resources/WebDownloadRunner.h"
 
+#include "platform/core/World.h"
+#include "platform/net/CurlHttpClient.h"
+
 namespace plotwave::resources {
 
 namespace {
+
+constexpr const char* kHostObjectName = "WebResProvider";
+constexpr std::size_t kHostTransfers = 16;  // above the providers' own limit, so the runner alone decides
+
 WebDownloadRunner* g_shared = nullptr;
+
+std::function<std::unique_ptr<platform::IHttpClient>()>& ClientFactory() {
+    static std::function<std::unique_ptr<platform::IHttpClient>()> factory;
+    return factory;
 }
 
-WebDownloadRunner* WebDownloadRunner::Shared() { return g_shared; }
+}  // namespace
+
+WebDownloadRunner* WebDownloadRunner::Shared() {
+    if (g_shared) return g_shared;
+    platform::World& world = platform::World::Current();
+    for (platform::SceneObject* root : world.Roots()) {
+        if (root->Name() != kHostObjectName || root->IsDestroyPending()) continue;
+        if (auto* host = root->GetComponent<WebDownloadRunnerHost>(); host && !host->IsDestroyPending())
+            return &host->Runner();
+    }
+    auto& factory = ClientFactory();
+    std::unique_ptr<platform::IHttpClient> client =
+        factory ? factory() : std::make_unique<platform::CurlHttpClient>(kHostTransfers);
+    platform::SceneObject* object = world.CreateObject(kHostObjectName);
+    return &object->AddComponent<WebDownloadRunnerHost>(std::move(client))->Runner();
+}
+
 void WebDownloadRunner::SetShared(WebDownloadRunner* runner) { g_shared = runner; }
+
+void WebDownloadRunner::SetClientFactory(std::function<std::unique_ptr<platform::IHttpClient>()> factory) {
+    ClientFactory() = std::move(factory);
+}
+
+WebDownloadRunnerHost::WebDownloadRunnerHost(std::unique_ptr<platform::IHttpClient> client)
+    : client_(std::move(client)), runner_(std::make_unique<WebDownloadRunner>(*client_)) {}
+
+void WebDownloadRunnerHost::Update() {
+    client_->Poll();
+    runner_->Step();
+}
 
 WebDownloadRunner::WebDownloadRunner(platform::IHttpClient& client) : client_(client) {}
 

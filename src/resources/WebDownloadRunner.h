@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Component.h"
 #include "platform/net/HttpClient.h"
 #include "resources/ResourceProvider.h"
 
@@ -30,9 +31,13 @@ public:
     int Running() const { return state_->running; }
     std::size_t Waiting() const { return waiting_.size(); }
 
-    // The runner shared by every web provider that is given none; the app installs it (none at start).
+    // The runner shared by every web provider that is given none: the one installed with SetShared, else the one
+    // carried by the object "WebResProvider" of the current world, which is created on first use (and again once
+    // that object is gone) with an HTTP client from the client factory. Never null.
     static WebDownloadRunner* Shared();
     static void SetShared(WebDownloadRunner* runner);
+    // Makes the HTTP client of a newly created "WebResProvider" object (default: a libcurl client).
+    static void SetClientFactory(std::function<std::unique_ptr<platform::IHttpClient>()> factory);
 
 private:
     struct State {
@@ -49,6 +54,22 @@ private:
     platform::IHttpClient& client_;
     std::shared_ptr<State> state_ = std::make_shared<State>();  // outlives the runner while answers are due
     std::deque<Waiting_> waiting_;
+};
+
+// Carries a runner and its HTTP client on a scene object; every frame it polls the client, then steps the runner.
+// Destroying it delivers nothing to the waiting downloads and cancels the running ones.
+class WebDownloadRunnerHost final : public platform::Component {
+public:
+    explicit WebDownloadRunnerHost(std::unique_ptr<platform::IHttpClient> client);
+    WebDownloadRunner& Runner() { return *runner_; }
+    platform::IHttpClient& Client() { return *client_; }
+
+protected:
+    void Update() override;
+
+private:
+    std::unique_ptr<platform::IHttpClient> client_;  // declared first: outlives the runner
+    std::unique_ptr<WebDownloadRunner> runner_;
 };
 
 }  // namespace plotwave::resources

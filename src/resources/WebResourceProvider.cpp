@@ -1,6 +1,5 @@
 #include "resources/WebResourceProvider.h"
 
-#include "platform/core/Log.h"
 #include "resources/WebDownloadRunner.h"
 
 namespace plotwave::resources {
@@ -43,11 +42,6 @@ void WebResourceProvider::LoadDataImplementation(const std::string& name, OnByte
 
 void WebResourceProvider::Download(const std::string& address, OnBytes onLoaded) {
     WebDownloadRunner* runner = runner_ ? runner_ : WebDownloadRunner::Shared();
-    if (!runner) {
-        platform::Log::Warning("Resources: no download runner, a download was dropped");
-        onLoaded(std::nullopt);
-        return;
-    }
     runner->Download(address, maxConnections_, std::move(onLoaded));
 }
 
