@@ -17,6 +17,8 @@ using ResourceLoaderFactory = std::shared_ptr<ResourceLoader> (*)();
 std::vector<std::string> MakeKeys(std::string_view key, const std::vector<std::string>& extraKeys);
 // The keys joined with "@": {"a", "b"} and {"a@b"} give the same key.
 std::string MakeKey(const std::vector<std::string>& keys);
+// MakeKey(MakeKeys(key, extraKeys)) without building the array.
+std::string MakeKey(std::string_view key, const std::vector<std::string>& extraKeys);
 
 class IResourceRequests {
 public:

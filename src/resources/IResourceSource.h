@@ -24,7 +24,8 @@ public:
     // 2. The key and its extra keys.
     template <class T>
     T Get(std::string_view key, const std::vector<std::string>& extraKeys) {
-        return Get<T>(MakeKeys(key, extraKeys));
+        auto* typed = dynamic_cast<TypedResourceLoader<T>*>(FindLoader(MakeKey(key, extraKeys)));
+        return typed ? typed->value : T{};
     }
 
 protected:

@@ -29,6 +29,19 @@ std::string MakeKey(const std::vector<std::string>& keys) {
     return key;
 }
 
+std::string MakeKey(std::string_view first, const std::vector<std::string>& extraKeys) {
+    std::size_t length = first.size();
+    for (const auto& k : extraKeys) length += 1 + k.size();
+    std::string key;
+    key.reserve(length);
+    key += first;
+    for (const auto& k : extraKeys) {
+        key += '@';
+        key += k;
+    }
+    return key;
+}
+
 ResourceCache::~ResourceCache() {
     for (auto& run : runs_) run->cache = nullptr;
 }

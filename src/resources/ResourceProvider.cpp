@@ -35,15 +35,19 @@ void AppendCodePoint(std::string& out, std::uint32_t cp) {
     }
 }
 
-// UTF-8 with every ill-formed subsequence replaced by U+FFFD (one per maximal subpart).
+// UTF-8 with every ill-formed subsequence replaced by U+FFFD (one per maximal subpart). Well-formed runs are
+// copied in one piece.
 std::string Utf8(std::span<const std::uint8_t> b) {
     std::string out;
     out.reserve(b.size());
+    std::size_t runStart = 0;
     std::size_t i = 0;
+    auto flush = [&](std::size_t end) {
+        out.append(reinterpret_cast<const char*>(b.data() + runStart), end - runStart);
+    };
     while (i < b.size()) {
         std::uint8_t c = b[i];
         if (c < 0x80) {
-            out += static_cast<char>(c);
             ++i;
             continue;
         }
@@ -60,25 +64,23 @@ std::string Utf8(std::span<const std::uint8_t> b) {
             if (c == 0xF0) low = 0x90;
             if (c == 0xF4) high = 0x8F;
         }
-        if (length == 0) {
-            AppendCodePoint(out, 0xFFFD);
-            ++i;
-            continue;
-        }
-        std::size_t good = 1;
-        while (good < length && i + good < b.size()) {
+        std::size_t good = length == 0 ? 0 : 1;
+        while (good > 0 && good < length && i + good < b.size()) {
             std::uint8_t next = b[i + good];
             std::uint8_t lo = good == 1 ? low : 0x80, hi = good == 1 ? high : 0xBF;
             if (next < lo || next > hi) break;
             ++good;
         }
-        if (good == length) {
-            out.append(reinterpret_cast<const char*>(b.data() + i), length);
-        } else {
-            AppendCodePoint(out, 0xFFFD);
+        if (length != 0 && good == length) {
+            i += length;
+            continue;
         }
-        i += good;
+        flush(i);
+        AppendCodePoint(out, 0xFFFD);
+        i += std::max<std::size_t>(good, 1);
+        runStart = i;
     }
+    flush(b.size());
     return out;
 }
 
