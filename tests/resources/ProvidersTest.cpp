@@ -217,6 +217,14 @@ TEST(WebDownloadRunnerTest, ADownloadStartedFromACompletionStillCountsTheFinishi
     EXPECT_EQ(runner.Running(), 2);
 }
 
+TEST(WebDownloadRunnerTest, ALimitBelowOneMeansNoLimit) {
+    FakeHttpClient client;
+    WebDownloadRunner runner(client);
+    for (int i = 0; i < 20; ++i) runner.Download("http://a/" + std::to_string(i), 0, [](auto) {});
+    EXPECT_EQ(runner.Running(), 20);
+    EXPECT_EQ(runner.Waiting(), 0u);
+}
+
 TEST(CachingResourceProviderTest, SecondRequestComesFromTheCacheFile) {
     TempFolder temp;
     FakeHttpClient client;
