@@ -66,20 +66,18 @@ void WebDownloadRunner::Download(std::string url, int maxConnections, OnBytes on
 }
 
 void WebDownloadRunner::Step() {
-    // In order of arrival, each waiting download checks the count once per frame.
-    std::deque<Waiting_> stillWaiting;
-    auto waiting = std::move(waiting_);
-    waiting_.clear();
-    for (auto& w : waiting) {
+    if (waiting_.empty()) return;  // the usual frame: nothing to do, nothing allocated
+    // In order of arrival, each waiting download checks the count once per frame. Starting one never calls back
+    // inside the step, so no download is added meanwhile.
+    std::vector<Waiting_> current;
+    current.swap(waiting_);
+    for (auto& w : current) {
         if (MayStart(state_->running, w.maxConnections)) {
             Start(std::move(w.url), std::move(w.onLoaded));
         } else {
-            stillWaiting.push_back(std::move(w));
+            waiting_.push_back(std::move(w));
         }
     }
-    // Downloads queued during this step (from a completion) wait behind the older ones.
-    for (auto& w : waiting_) stillWaiting.push_back(std::move(w));
-    waiting_ = std::move(stillWaiting);
 }
 
 void WebDownloadRunner::Start(std::string url, OnBytes onLoaded) {

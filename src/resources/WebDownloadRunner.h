@@ -4,9 +4,9 @@
 // of 8 lets nine run at once; a limit below 1 means no limit.
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/net/HttpClient.h"
@@ -53,7 +53,7 @@ private:
 
     platform::IHttpClient& client_;
     std::shared_ptr<State> state_ = std::make_shared<State>();  // outlives the runner while answers are due
-    std::deque<Waiting_> waiting_;
+    std::vector<Waiting_> waiting_;  // in order of arrival
 };
 
 // Carries a runner and its HTTP client on a scene object; every frame it polls the client, then steps the runner.

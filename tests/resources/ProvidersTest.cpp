@@ -114,6 +114,24 @@ TEST(ZipResourceProviderTest, NamesAreFoundWhateverTheirCase) {
     EXPECT_EQ(names, (std::vector<std::string>{"a.png"}));  // the folder entry itself is not listed
 }
 
+TEST(ZipResourceProviderTest, OfNamesThatDifferOnlyInCaseTheFirstEntryWins) {
+    TempFolder temp;
+    ASSERT_TRUE(WriteZip(temp / "dup.zip", {{"a.txt", "first", true}, {"B.TXT", "later", true}}));
+    ByteArray bytes = ReadAll(temp / "dup.zip");
+    const std::string from = "B.TXT", to = "A.TXT";  // rename in the local and the central header alike
+    for (std::size_t i = 0; i + from.size() <= bytes.size(); ++i)
+        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+            std::copy(to.begin(), to.end(), bytes.begin() + static_cast<long>(i));
+    ZipResourceProvider provider(std::move(bytes));
+    ASSERT_TRUE(provider.IsOpen());
+    std::optional<ByteArray> got;
+    provider.LoadDataImplementation("A.txt", OnBytes([&](auto b) { got = std::move(b); }));
+    EXPECT_EQ(AsText(got), "first");
+    std::optional<std::vector<std::string>> names;
+    provider.ListImplementation("", [&](auto n) { names = std::move(n); });
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt"}));
+}
+
 TEST(ZipResourceProviderTest, UnreadableArchiveIsLoggedOnceAndBehavesEmpty) {
     TempFolder temp;
     WriteFile(temp / "broken.zip", "this is not a zip archive at all");
