@@ -314,6 +314,9 @@ GlDevice::GlDevice(std::unique_ptr<State> state) : state_(std::move(state)) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     facts_.maxTextureSize = maxSize;
+    GLint vectors = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors);
+    facts_.maxVertexUniformVectors = vectors;
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0) facts_.systemMemoryMB = static_cast<int>(pages / 1024 * pageSize / 1024);
     pool_.SetMaxSide(maxSize);

@@ -19,6 +19,7 @@ namespace plotwave::platform {
 struct DeviceFacts {
     int maxTextureSize = 4096;
     int systemMemoryMB = 4096;
+    int maxVertexUniformVectors = 256;  // vec4 uniforms a vertex shader may declare (batch sizes)
 };
 
 enum class DrawKind { Mesh, Sprite, Text };
