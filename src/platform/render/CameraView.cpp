@@ -17,19 +17,19 @@ float CameraView::Aspect() const {
     return h > 0 ? static_cast<float>(PixelWidth()) / static_cast<float>(h) : 1.0f;
 }
 
-Mat4 CameraView::ViewProjection() const {
+Matrix4x4 CameraView::ViewProjection() const {
     float halfH = orthographicSize, halfW = orthographicSize * Aspect();
-    return Mat4::Ortho(position.x - halfW, position.x + halfW, position.y - halfH, position.y + halfH);
+    return FlatOrtho(position.x - halfW, position.x + halfW, position.y - halfH, position.y + halfH);
 }
 
-Vec3 CameraView::ScreenToWorldPoint(Vec3 screen) const {
+Vector3 CameraView::ScreenToWorldPoint(Vector3 screen) const {
     float w = static_cast<float>(std::max(PixelWidth(), 1)), h = static_cast<float>(std::max(PixelHeight(), 1));
     float halfH = orthographicSize, halfW = orthographicSize * Aspect();
     return {position.x + (screen.x / w * 2.0f - 1.0f) * halfW, position.y + (screen.y / h * 2.0f - 1.0f) * halfH,
             position.z + screen.z};
 }
 
-Vec3 CameraView::WorldToScreenPoint(Vec3 world) const {
+Vector3 CameraView::WorldToScreenPoint(Vector3 world) const {
     float w = static_cast<float>(std::max(PixelWidth(), 1)), h = static_cast<float>(std::max(PixelHeight(), 1));
     float halfH = orthographicSize, halfW = orthographicSize * Aspect();
     return {((world.x - position.x) / halfW + 1.0f) * 0.5f * w, ((world.y - position.y) / halfH + 1.0f) * 0.5f * h,

@@ -15,13 +15,13 @@ uint64_t NextMeshId() {
 
 Mesh::Mesh() : id_(NextMeshId()) {}
 
-void Mesh::SetVertices(std::vector<Vec3> vertices) {
+void Mesh::SetVertices(std::vector<Vector3> vertices) {
     vertices_ = std::move(vertices);
     RecalculateBounds();
     ++version_;
 }
 
-void Mesh::SetUVs(std::vector<Vec2> uvs) {
+void Mesh::SetUVs(std::vector<Vector2> uvs) {
     uvs_ = std::move(uvs);
     ++version_;
 }
@@ -60,7 +60,7 @@ void Mesh::RecalculateBounds() {
         return;
     }
     bounds_ = {vertices_[0], {}};
-    for (const Vec3& v : vertices_) bounds_.Encapsulate(v);
+    for (const Vector3& v : vertices_) bounds_.Encapsulate(v);
 }
 
 std::shared_ptr<Mesh> Mesh::Quad(Rect rect, Rect uvRect, Color color) {

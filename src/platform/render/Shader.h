@@ -30,7 +30,7 @@ enum class PropertyType { Int, Float, Vector, Color, Texture };
 struct ShaderProperty {
     std::string name;
     PropertyType type = PropertyType::Float;
-    Vec4 value;            // numbers (int and float in x)
+    Vector4 value;            // numbers (int and float in x)
     bool whiteTexture = true;  // texture default: white, else black
 };
 

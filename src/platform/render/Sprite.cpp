@@ -2,7 +2,7 @@
 
 namespace plotwave::platform {
 
-Sprite Sprite::Whole(std::shared_ptr<Texture> texture, Vec2 pivot, float pixelsPerUnit) {
+Sprite Sprite::Whole(std::shared_ptr<Texture> texture, Vector2 pivot, float pixelsPerUnit) {
     Sprite sprite;
     if (texture)
         sprite.rect = {0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
@@ -12,20 +12,20 @@ Sprite Sprite::Whole(std::shared_ptr<Texture> texture, Vec2 pivot, float pixelsP
     return sprite;
 }
 
-Vec2 Sprite::Size() const {
+Vector2 Sprite::Size() const {
     float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
     return {rect.width / ppu, rect.height / ppu};
 }
 
 Bounds Sprite::LocalBounds() const {
-    Vec2 size = Size();
-    Vec3 min{-pivot.x * size.x, -pivot.y * size.y, 0};
+    Vector2 size = Size();
+    Vector3 min{-pivot.x * size.x, -pivot.y * size.y, 0};
     return Bounds::FromMinMax(min, {min.x + size.x, min.y + size.y, 0});
 }
 
 void Sprite::BuildMesh(Mesh& mesh, Color color) const {
     Bounds b = LocalBounds();
-    Vec3 lo = b.Min(), hi = b.Max();
+    Vector3 lo = b.Min(), hi = b.Max();
     float tw = texture && texture->Width() > 0 ? static_cast<float>(texture->Width()) : 1;
     float th = texture && texture->Height() > 0 ? static_cast<float>(texture->Height()) : 1;
     float u0 = rect.x / tw, v0 = rect.y / th, u1 = (rect.x + rect.width) / tw, v1 = (rect.y + rect.height) / th;
