@@ -1,5 +1,7 @@
 #include "platform/render/RecordingDevice.h"
 
+#include "platform/render/Renderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +65,7 @@ void RecordingDevice::Render(const RenderPass& pass) {
     render.draws.reserve(pass.draws.size());
     for (const DrawItem& item : pass.draws) {
         RecordedDraw draw;
-        draw.path = item.path;
+        draw.path = item.path.empty() && item.object ? ObjectPath(*item.object) : item.path;
         draw.world = item.world;
         draw.z = item.WorldZ();
         draw.renderLayer = item.renderLayer;

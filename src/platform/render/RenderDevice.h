@@ -15,6 +15,8 @@
 
 namespace plotwave::platform {
 
+class SceneObject;
+
 // Facts about the machine that sizing policies read; tests inject their own.
 struct DeviceFacts {
     int maxTextureSize = 4096;
@@ -26,7 +28,8 @@ enum class DrawKind { Mesh, Sprite, Text };
 
 // One thing to draw: geometry in local space placed by `world`.
 struct DrawItem {
-    std::string path;  // object path in the tree ("root/layer<bg>/sky"), for tests and logs
+    std::string path;                    // object path ("root/layer<bg>/sky"); empty: taken from `object`
+    const SceneObject* object = nullptr; // the drawing object, when it comes from the tree
     Matrix4x4 world;
     int renderLayer = 0;
     DrawKind kind = DrawKind::Mesh;

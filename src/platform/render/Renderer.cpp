@@ -1,0 +1,93 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/World.h"
+
+namespace plotwave::platform {
+
+std::string ObjectPath(const SceneObject& object) {
+    std::string path = object.Name();
+    for (const SceneObject* p = object.Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
+    return path;
+}
+
+Bounds Renderer::WorldBounds() const {
+    return TransformBounds(Owner().GetTransform().LocalToWorldMatrix(), LocalBounds());
+}
+
+void Renderer::FillCommon(DrawItem& item) const {
+    item.object = &Owner();
+    item.world = Owner().GetTransform().LocalToWorldMatrix();
+    item.renderLayer = Owner().Layer();
+}
+
+void SpriteRenderer::SetSprite(Sprite sprite) {
+    sprite_ = std::move(sprite);
+    dirty_ = true;
+}
+
+void SpriteRenderer::SetColor(Color color) {
+    color_ = color;
+    dirty_ = true;
+}
+
+void SpriteRenderer::SetPropertyBlock(std::shared_ptr<const PropertySheet> block) {
+    block_ = std::move(block);
+    dirty_ = true;
+}
+
+void SpriteRenderer::Rebuild() {
+    sprite_.BuildMesh(*mesh_, color_);
+    // A new sheet each time: a pass still holding the old one keeps what it drew with.
+    merged_ = block_ ? std::make_shared<PropertySheet>(*block_) : std::make_shared<PropertySheet>();
+    static const int mainTex = PropertyToID("_MainTex");
+    merged_->SetTexture(mainTex, sprite_.texture ? sprite_.texture : Texture2D::White());
+    dirty_ = false;
+}
+
+bool SpriteRenderer::Collect(DrawItem& item) {
+    if (!material_) material_ = std::make_shared<Material>(ShaderCatalogue::Default().Find("Sprites/Default"));
+    if (!material_ || sprite_.rect.width <= 0 || sprite_.rect.height <= 0) return false;
+    if (dirty_) Rebuild();
+    FillCommon(item);
+    item.kind = DrawKind::Sprite;
+    item.mesh = mesh_;
+    item.material = material_;
+    item.block = merged_;
+    item.spriteRect = sprite_.rect;
+    return true;
+}
+
+Bounds MeshRenderer::LocalBounds() const {
+    auto* filter = GetComponent<MeshFilter>();
+    return filter && filter->mesh ? filter->mesh->GetBounds() : Bounds{};
+}
+
+bool MeshRenderer::Collect(DrawItem& item) {
+    auto* filter = GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh || !material_) return false;
+    FillCommon(item);
+    item.kind = DrawKind::Mesh;
+    item.mesh = filter->mesh;
+    item.material = material_;
+    item.block = block_;
+    return true;
+}
+
+namespace {
+void CollectFrom(const SceneObject& object, std::vector<DrawItem>& out) {
+    if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
+    for (Component* c : object.Components()) {
+        auto* renderer = dynamic_cast<Renderer*>(c);
+        if (!renderer || !renderer->IsActiveAndEnabled() || renderer->IsDestroyPending()) continue;
+        DrawItem item;
+        if (renderer->Collect(item)) out.push_back(std::move(item));
+    }
+    for (const SceneObject* child : object.Children()) CollectFrom(*child, out);
+}
+}  // namespace
+
+void CollectDraws(const World& world, std::vector<DrawItem>& out) {
+    for (const SceneObject* root : world.Roots()) CollectFrom(*root, out);
+}
+
+}  // namespace plotwave::platform
