@@ -40,12 +40,31 @@ bool Mesh::SetIndices(std::vector<uint32_t> indices, MeshTopology topology) {
         }
     }
     indices_ = std::move(indices);
+    subMeshes_.clear();
     topology_ = topology;
     ++version_;
     return true;
 }
 
+bool Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {
+    for (const SubMesh& sub : subMeshes) {
+        if (static_cast<uint64_t>(sub.indexStart) + sub.indexCount > indices_.size()) {
+            Log::Error("Render: mesh '" + name + "' sub-mesh runs past its " + std::to_string(indices_.size()) +
+                       " indices");
+            return false;
+        }
+    }
+    subMeshes_ = std::move(subMeshes);
+    return true;
+}
+
+std::vector<SubMesh> Mesh::SubMeshes() const {
+    if (!subMeshes_.empty()) return subMeshes_;
+    return {SubMesh{0, static_cast<uint32_t>(indices_.size())}};
+}
+
 void Mesh::Clear() {
+    subMeshes_.clear();
     vertices_.clear();
     uvs_.clear();
     colors_.clear();

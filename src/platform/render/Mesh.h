@@ -13,6 +13,13 @@ namespace plotwave::platform {
 
 enum class MeshTopology { Triangles, Points };
 
+// A range of the index list drawn with one material.
+struct SubMesh {
+    uint32_t indexStart = 0;
+    uint32_t indexCount = 0;
+    friend bool operator==(SubMesh, SubMesh) = default;
+};
+
 class Mesh {
 public:
     Mesh();
@@ -24,6 +31,9 @@ public:
     void SetColors(std::vector<Color> colors);
     // False (logged, unchanged) when an index points past the vertices.
     bool SetIndices(std::vector<uint32_t> indices, MeshTopology topology = MeshTopology::Triangles);
+    // False (logged, unchanged) when a range runs past the indices. None set: one range of all indices.
+    bool SetSubMeshes(std::vector<SubMesh> subMeshes);
+    std::vector<SubMesh> SubMeshes() const;
     void Clear();
 
     const std::vector<Vector3>& Vertices() const { return vertices_; }
@@ -49,6 +59,7 @@ private:
     std::vector<Vector2> uvs_;
     std::vector<Color> colors_;
     std::vector<uint32_t> indices_;
+    std::vector<SubMesh> subMeshes_;
     MeshTopology topology_ = MeshTopology::Triangles;
     Bounds bounds_;
     uint64_t id_;

@@ -44,17 +44,28 @@ void SpriteRenderer::Rebuild() {
     dirty_ = false;
 }
 
-bool SpriteRenderer::Collect(DrawItem& item) {
+void SpriteRenderer::Collect(std::vector<DrawItem>& out) {
     if (!material_) material_ = std::make_shared<Material>(ShaderCatalogue::Default().Find("Sprites/Default"));
-    if (!material_ || sprite_.rect.width <= 0 || sprite_.rect.height <= 0) return false;
+    if (!material_->GetShader() || sprite_.rect.width <= 0 || sprite_.rect.height <= 0) return;
     if (dirty_) Rebuild();
+    DrawItem& item = out.emplace_back();
     FillCommon(item);
     item.kind = DrawKind::Sprite;
     item.mesh = mesh_;
     item.material = material_;
     item.block = merged_;
     item.spriteRect = sprite_.rect;
-    return true;
+}
+
+void MeshRenderer::SetMaterial(std::shared_ptr<Material> material) {
+    if (materials_.empty()) materials_.push_back(material);
+    else materials_[0] = material;
+    material_ = std::move(material);
+}
+
+void MeshRenderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
+    materials_ = std::move(materials);
+    material_ = materials_.empty() ? nullptr : materials_[0];
 }
 
 Bounds MeshRenderer::LocalBounds() const {
@@ -62,15 +73,21 @@ Bounds MeshRenderer::LocalBounds() const {
     return filter && filter->mesh ? filter->mesh->GetBounds() : Bounds{};
 }
 
-bool MeshRenderer::Collect(DrawItem& item) {
+void MeshRenderer::Collect(std::vector<DrawItem>& out) {
     auto* filter = GetComponent<MeshFilter>();
-    if (!filter || !filter->mesh || !material_) return false;
-    FillCommon(item);
-    item.kind = DrawKind::Mesh;
-    item.mesh = filter->mesh;
-    item.material = material_;
-    item.block = block_;
-    return true;
+    if (!filter || !filter->mesh) return;
+    std::vector<SubMesh> subMeshes = filter->mesh->SubMeshes();
+    for (size_t i = 0; i < subMeshes.size() && i < materials_.size(); ++i) {
+        if (!materials_[i] || subMeshes[i].indexCount == 0) continue;
+        DrawItem& item = out.emplace_back();
+        FillCommon(item);
+        item.kind = DrawKind::Mesh;
+        item.mesh = filter->mesh;
+        item.material = materials_[i];
+        item.block = block_;
+        item.indexStart = subMeshes[i].indexStart;
+        item.indexCount = subMeshes[i].indexCount;
+    }
 }
 
 namespace {
@@ -79,8 +96,7 @@ void CollectFrom(const SceneObject& object, std::vector<DrawItem>& out) {
     for (Component* c : object.Components()) {
         auto* renderer = dynamic_cast<Renderer*>(c);
         if (!renderer || !renderer->IsActiveAndEnabled() || renderer->IsDestroyPending()) continue;
-        DrawItem item;
-        if (renderer->Collect(item)) out.push_back(std::move(item));
+        renderer->Collect(out);
     }
     for (const SceneObject* child : object.Children()) CollectFrom(*child, out);
 }

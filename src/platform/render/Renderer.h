@@ -26,8 +26,8 @@ public:
     virtual Bounds LocalBounds() const = 0;
     // The local bounds through the object's world matrix.
     Bounds WorldBounds() const;
-    // Fills `item` for this frame; false when there is nothing to draw.
-    virtual bool Collect(DrawItem& item) = 0;
+    // Appends this frame's draws: none, one, or one per sub-mesh.
+    virtual void Collect(std::vector<DrawItem>& out) = 0;
 
 protected:
     // The placement, layer and object every draw of a renderer shares.
@@ -47,7 +47,7 @@ public:
     void SetPropertyBlock(std::shared_ptr<const PropertySheet> block) override;
 
     Bounds LocalBounds() const override { return sprite_.LocalBounds(); }
-    bool Collect(DrawItem& item) override;
+    void Collect(std::vector<DrawItem>& out) override;
 
 private:
     void Rebuild();
@@ -64,10 +64,17 @@ public:
     std::shared_ptr<Mesh> mesh;
 };
 
+// Draws sub-mesh i of its filter's mesh with material i; sub-meshes without a material are skipped.
 class MeshRenderer : public Renderer {
 public:
+    void SetMaterial(std::shared_ptr<Material> material) override;
+    void SetMaterials(std::vector<std::shared_ptr<Material>> materials);
+    const std::vector<std::shared_ptr<Material>>& Materials() const { return materials_; }
     Bounds LocalBounds() const override;
-    bool Collect(DrawItem& item) override;
+    void Collect(std::vector<DrawItem>& out) override;
+
+private:
+    std::vector<std::shared_ptr<Material>> materials_;
 };
 
 // Appends the draws of every renderer in `world`, depth first in child order (the tie order of

@@ -58,22 +58,22 @@ Bounds TextMesh::LocalBounds() const {
     return built_.bounds;
 }
 
-bool TextMesh::Collect(DrawItem& item) {
+void TextMesh::Collect(std::vector<DrawItem>& out) {
     bool rebuilt = dirty_;
     if (dirty_) Rebuild();
     if (!material_) {
         material_ = std::make_shared<Material>(ShaderCatalogue::Default().Find("Text/Default"));
         rebuilt = true;
     }
-    if (!material_->GetShader()) return false;
+    if (!material_->GetShader()) return;
     if (rebuilt) material_->SetMainTexture(built_.atlas);
-    if (built_.mesh->Indices().empty()) return false;
+    if (built_.mesh->Indices().empty()) return;
+    DrawItem& item = out.emplace_back();
     FillCommon(item);
     item.kind = DrawKind::Text;
     item.mesh = built_.mesh;
     item.material = material_;
     item.block = block_;
-    return true;
 }
 
 }  // namespace plotwave::platform

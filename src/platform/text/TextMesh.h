@@ -29,7 +29,7 @@ public:
 
     // The box of the laid-out text (advances and line heights), whatever the glyph shapes.
     Bounds LocalBounds() const override;
-    bool Collect(DrawItem& item) override;
+    void Collect(std::vector<DrawItem>& out) override;
 
 private:
     void Rebuild() const;

@@ -1,3 +1,4 @@
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RecordingDevice.h"
@@ -126,6 +127,32 @@ TEST_F(RendererTest, MeshRenderersDrawTheirFiltersMesh) {
     ASSERT_EQ(device.Renders()[1].draws.size(), 1u);
     EXPECT_EQ(device.Renders()[1].draws[0].kind, DrawKind::Mesh);
     EXPECT_EQ(renderer->LocalBounds().Size(), (Vector3{2, 2, 0}));
+}
+
+TEST_F(RendererTest, EachSubMeshDrawsWithItsOwnMaterial) {
+    LogCapture log;
+    SceneObject* o = world->CreateObject("skeleton");
+    auto* filter = o->AddComponent<MeshFilter>();
+    filter->mesh = std::make_shared<Mesh>();
+    filter->mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    filter->mesh->SetIndices({0, 1, 2, 2, 3, 0, 0, 2, 3});
+    EXPECT_FALSE(filter->mesh->SetSubMeshes({{0, 6}, {6, 6}}));  // past the 9 indices: refused
+    EXPECT_TRUE(log.Contains("sub-mesh runs past"));
+    ASSERT_TRUE(filter->mesh->SetSubMeshes({{0, 6}, {6, 3}, {0, 3}}));
+    auto page0 = std::make_shared<Material>(Shader::Find("Sprites/Default"));
+    page0->name = "page0";
+    auto page1 = std::make_shared<Material>(Shader::Find("Text/Default"));
+    auto* renderer = o->AddComponent<MeshRenderer>();
+    renderer->SetMaterials({page0, page1});  // the third sub-mesh has no material: not drawn
+    MakeCamera("cam")->Render();
+    const auto& draws = device.Renders()[0].draws;
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].shader, "Sprites/Default");
+    EXPECT_EQ(draws[0].indexCount, 6u);
+    EXPECT_EQ(draws[1].shader, "Text/Default");
+    EXPECT_EQ(draws[1].indexStart, 6u);
+    EXPECT_EQ(draws[1].indexCount, 3u);
+    EXPECT_EQ(renderer->GetMaterial(), page0);
 }
 
 TEST_F(RendererTest, CamerasRenderInDepthOrderAndTheMainOneCanBeChosen) {
