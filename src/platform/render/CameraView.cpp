@@ -42,32 +42,42 @@ bool CameraView::Sees(int renderLayer) const {
 
 RenderPass CameraView::BuildPass(std::span<const DrawItem> items) const {
     RenderPass pass;
+    BuildPass(items, pass);
+    return pass;
+}
+
+void CameraView::BuildPass(std::span<const DrawItem> items, RenderPass& pass) const {
     pass.camera = name;
     pass.target = targetTexture;
     pass.viewProjection = ViewProjection();
     pass.clear = clear;
     pass.clearColor = backgroundColor;
+    pass.draws.clear();
     pass.draws.reserve(items.size());
     for (const DrawItem& item : items)
         if (Sees(item.renderLayer) && item.mesh && item.material) pass.draws.push_back(item);
     std::stable_sort(pass.draws.begin(), pass.draws.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.WorldZ() > b.WorldZ(); });
-    return pass;
 }
 
 void CameraView::Render(std::span<const DrawItem> items) const {
     RenderDevice* device = Graphics::Device();
     if (!device) return;
     const auto& immediate = Graphics::FrameDraws();
-    RenderPass pass;
+    static RenderPass pass;               // scratch storage kept across frames
+    static std::vector<DrawItem> merged;
     if (immediate.empty()) {
-        pass = BuildPass(items);
+        BuildPass(items, pass);
     } else {
-        std::vector<DrawItem> all(items.begin(), items.end());
-        all.insert(all.end(), immediate.begin(), immediate.end());
-        pass = BuildPass(all);
+        merged.assign(items.begin(), items.end());
+        merged.insert(merged.end(), immediate.begin(), immediate.end());
+        BuildPass(merged, pass);
     }
     device->Render(pass);
+    // Drop the references now, so a texture or mesh released by its owner does not live on here.
+    pass.draws.clear();
+    pass.target.reset();
+    merged.clear();
     if (targetTexture) targetTexture->MarkRendered();
 }
 

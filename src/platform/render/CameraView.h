@@ -34,7 +34,10 @@ public:
     bool Sees(int renderLayer) const;
     // The pass for `items` (in hierarchy order): culled by layer, then stably sorted back to front.
     RenderPass BuildPass(std::span<const DrawItem> items) const;
-    // Renders `items` and this frame's immediate draws now, through the current device.
+    // The same into `pass`, reusing its storage.
+    void BuildPass(std::span<const DrawItem> items, RenderPass& pass) const;
+    // Renders `items` and this frame's immediate draws now, through the current device. Main thread
+    // only; steady-state frames allocate nothing here.
     void Render(std::span<const DrawItem> items) const;
 };
 

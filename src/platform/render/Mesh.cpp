@@ -58,9 +58,9 @@ bool Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {
     return true;
 }
 
-std::vector<SubMesh> Mesh::SubMeshes() const {
-    if (!subMeshes_.empty()) return subMeshes_;
-    return {SubMesh{0, static_cast<uint32_t>(indices_.size())}};
+SubMesh Mesh::GetSubMesh(size_t index) const {
+    if (subMeshes_.empty()) return index == 0 ? SubMesh{0, static_cast<uint32_t>(indices_.size())} : SubMesh{};
+    return index < subMeshes_.size() ? subMeshes_[index] : SubMesh{};
 }
 
 void Mesh::Clear() {

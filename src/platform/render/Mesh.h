@@ -33,7 +33,8 @@ public:
     bool SetIndices(std::vector<uint32_t> indices, MeshTopology topology = MeshTopology::Triangles);
     // False (logged, unchanged) when a range runs past the indices. None set: one range of all indices.
     bool SetSubMeshes(std::vector<SubMesh> subMeshes);
-    std::vector<SubMesh> SubMeshes() const;
+    size_t SubMeshCount() const { return subMeshes_.empty() ? 1 : subMeshes_.size(); }
+    SubMesh GetSubMesh(size_t index) const;
     void Clear();
 
     const std::vector<Vector3>& Vertices() const { return vertices_; }

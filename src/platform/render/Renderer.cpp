@@ -76,17 +76,17 @@ Bounds MeshRenderer::LocalBounds() const {
 void MeshRenderer::Collect(std::vector<DrawItem>& out) {
     auto* filter = GetComponent<MeshFilter>();
     if (!filter || !filter->mesh) return;
-    std::vector<SubMesh> subMeshes = filter->mesh->SubMeshes();
-    for (size_t i = 0; i < subMeshes.size() && i < materials_.size(); ++i) {
-        if (!materials_[i] || subMeshes[i].indexCount == 0) continue;
+    for (size_t i = 0; i < filter->mesh->SubMeshCount() && i < materials_.size(); ++i) {
+        SubMesh sub = filter->mesh->GetSubMesh(i);
+        if (!materials_[i] || sub.indexCount == 0) continue;
         DrawItem& item = out.emplace_back();
         FillCommon(item);
         item.kind = DrawKind::Mesh;
         item.mesh = filter->mesh;
         item.material = materials_[i];
         item.block = block_;
-        item.indexStart = subMeshes[i].indexStart;
-        item.indexCount = subMeshes[i].indexCount;
+        item.indexStart = sub.indexStart;
+        item.indexCount = sub.indexCount;
     }
 }
 
