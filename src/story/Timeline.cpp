@@ -250,15 +250,23 @@ void Timeline::Core::AddLerp(std::optional<std::string> id, float start, float d
 // ---------------------------------------------------------------------------------------------------------------
 // Firing
 
+namespace {
+Timeline::ConditionCheck& DefaultConditions() {
+    static Timeline::ConditionCheck check;
+    return check;
+}
+}  // namespace
+
 void Timeline::Core::Invoke(EntryBody& body, float value) {
     // A failing callback is skipped; the walk goes on with the next entry.
     try {
         if (!body.condition.empty()) {
-            if (!conditions) {
+            const ConditionCheck& check = conditions ? conditions : DefaultConditions();
+            if (!check) {
                 platform::Log::Warning("Story: a conditional timeline event has no condition check; skipped");
                 return;
             }
-            if (!conditions(body.condition)) return;
+            if (!check(body.condition)) return;
         }
         if (body.action) body.action(value);
     } catch (...) {
@@ -558,6 +566,8 @@ Timeline::~Timeline() {
 }
 
 void Timeline::SetConditionCheck(ConditionCheck conditions) { core_->conditions = std::move(conditions); }
+
+void Timeline::SetDefaultConditionCheck(ConditionCheck conditions) { DefaultConditions() = std::move(conditions); }
 
 void Timeline::Clear() { core_->Reset(); }
 
