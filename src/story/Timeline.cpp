@@ -49,7 +49,8 @@ float MsToSeconds(int32_t ms) { return static_cast<float>(ms) * 0.001f; }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Storage. Each section keeps its entries' timing apart from their callbacks, so the per-frame scan reads a
-// small dense array.
+// small dense array. Callbacks stay where they were added; the timing entries point at them and are put in time
+// order (stable, so equal times keep the order they were added in) before the section is next fired or sought.
 
 namespace {
 
@@ -64,6 +65,7 @@ struct EntryTiming {
     int32_t end = 0;
     float inverseDuration = 0.0f;
     int32_t order = 0;
+    uint32_t body = 0;  // index of the callback in Section::body
     EntryKind kind = EntryKind::Event;
     EaseType ease = EaseType::Linear;
 };
@@ -75,11 +77,20 @@ struct EntryBody {
 };
 
 struct Section {
-    std::vector<EntryTiming> timing;
-    std::vector<EntryBody> body;
+    std::vector<EntryTiming> timing;  // in time order once `sorted`
+    std::vector<EntryBody> body;      // in the order added
     int32_t start = 0;
     int32_t end = 0;
     int walkers = 0;  // walks in progress over this section: its entries must not move
+    bool sorted = true;
+
+    void Sort() {
+        if (sorted) return;
+        std::stable_sort(timing.begin(), timing.end(),
+                         [](const EntryTiming& a, const EntryTiming& b) { return a.time < b.time; });
+        sorted = true;
+    }
+    EntryBody& BodyOf(size_t index) { return body[timing[index].body]; }
 };
 
 enum class WalkPhase : uint8_t { Entries, Ordered, Done };
@@ -185,6 +196,7 @@ void Timeline::Core::Reset() {
         Section& first = *sections.front();
         first.timing.clear();
         first.body.clear();
+        first.sorted = true;
         first.start = 0;
         first.end = 0;
     } else {
@@ -202,12 +214,11 @@ bool Timeline::Core::CanAddTo(const Section& section) const {
 }
 
 void Timeline::Core::Insert(Section& section, EntryTiming timing, EntryBody body) {
-    // After every entry of equal time, so equal times fire in the order they were added.
-    const auto at = std::upper_bound(section.timing.begin(), section.timing.end(), timing.time,
-                                     [](int32_t t, const EntryTiming& e) { return t < e.time; });
-    const auto index = at - section.timing.begin();
-    section.timing.insert(at, timing);
-    section.body.insert(section.body.begin() + index, std::move(body));
+    // Lands after every entry of equal time once sorted, so equal times fire in the order they were added.
+    if (!section.timing.empty() && section.timing.back().time > timing.time) section.sorted = false;
+    timing.body = static_cast<uint32_t>(section.body.size());
+    section.body.push_back(std::move(body));
+    section.timing.push_back(timing);
 }
 
 void Timeline::Core::AddEvent(std::optional<std::string> id, std::string condition, float time, EntryKind kind,
@@ -278,14 +289,14 @@ void Timeline::Core::FireEntry(Section& section, size_t index, int64_t from, int
     if (timing.kind == EntryKind::Lerp) {
         if (to < timing.time || from > timing.end) return;
         const float p = Clamp01(timing.inverseDuration * static_cast<float>(int64_t{to} - timing.time));
-        Invoke(section.body[index], Ease(timing.ease, p));
+        Invoke(section.BodyOf(index), Ease(timing.ease, p));
         return;
     }
     if (!(from < timing.time && timing.time <= to)) return;
     if (timing.kind == EntryKind::InstantLerp) {
-        Invoke(section.body[index], Ease(timing.ease, 1.0f));
+        Invoke(section.BodyOf(index), Ease(timing.ease, 1.0f));
     } else {
-        Invoke(section.body[index], static_cast<float>(int64_t{to} - timing.time) * 0.001f);
+        Invoke(section.BodyOf(index), static_cast<float>(int64_t{to} - timing.time) * 0.001f);
     }
 }
 
@@ -340,6 +351,7 @@ void Timeline::Core::Run(Walk& walk) {
 
 void Timeline::Core::Walked(Section& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered,
                             bool setsTime) {
+    section.Sort();  // a section being walked already is sorted: nothing can be added to it meanwhile
     const size_t depth = walks.size();
     if (scratch.size() <= depth) scratch.emplace_back();
     Walk walk;
@@ -468,9 +480,10 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
         } else {
             auto find = [this, &id](size_t& sectionIndex, size_t& entryIndex) {
                 for (size_t s = 0; s < sections.size(); ++s) {
-                    const auto& body = sections[s]->body;
-                    for (size_t e = 0; e < body.size(); ++e) {
-                        if (body[e].id == *id) {
+                    Section& section = *sections[s];
+                    section.Sort();
+                    for (size_t e = 0; e < section.timing.size(); ++e) {
+                        if (section.BodyOf(e).id == *id) {
                             sectionIndex = s;
                             entryIndex = e;
                             return true;
