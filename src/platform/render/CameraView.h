@@ -15,7 +15,7 @@ class CameraView {
 public:
     std::string name = "Camera";
     float orthographicSize = 5;  // half the view height in world units
-    Vec3 position{0, 0, -10};
+    Vector3 position{0, 0, -10};
     float depth = 0;                 // cameras render in ascending depth
     uint32_t cullingMask = ~0u;      // bit n set: render layer n is drawn
     std::shared_ptr<RenderTexture> targetTexture;  // null: the screen
@@ -26,15 +26,18 @@ public:
     int PixelWidth() const;
     int PixelHeight() const;
     float Aspect() const;
-    Mat4 ViewProjection() const;
+    Matrix4x4 ViewProjection() const;
 
-    Vec3 ScreenToWorldPoint(Vec3 screen) const;  // z: distance in front of the camera
-    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;  // z: distance in front of the camera
+    Vector3 WorldToScreenPoint(Vector3 world) const;
 
     bool Sees(int renderLayer) const;
     // The pass for `items` (in hierarchy order): culled by layer, then stably sorted back to front.
     RenderPass BuildPass(std::span<const DrawItem> items) const;
-    // Renders `items` and this frame's immediate draws now, through the current device.
+    // The same into `pass`, reusing its storage.
+    void BuildPass(std::span<const DrawItem> items, RenderPass& pass) const;
+    // Renders `items` and this frame's immediate draws now, through the current device. Main thread
+    // only; steady-state frames allocate nothing here.
     void Render(std::span<const DrawItem> items) const;
 };
 

@@ -263,6 +263,12 @@ std::unique_ptr<GlDevice> GlDevice::CreateWindowed(const std::string& title, Vec
     };
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+    // Without a display SDL falls back to drivers that show nothing; the off-screen device serves then.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail("no display (only SDL's '" + driver + "' video driver)");
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -314,6 +320,9 @@ GlDevice::GlDevice(std::unique_ptr<State> state) : state_(std::move(state)) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     facts_.maxTextureSize = maxSize;
+    GLint vectors = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors);
+    facts_.maxVertexUniformVectors = vectors;
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0) facts_.systemMemoryMB = static_cast<int>(pages / 1024 * pageSize / 1024);
     pool_.SetMaxSide(maxSize);
@@ -599,7 +608,7 @@ bool GlDevice::State::BindMesh(const std::shared_ptr<const Mesh>& mesh) {
         std::vector<float> data;
         data.reserve(v.size() * 9);
         for (size_t i = 0; i < v.size(); ++i) {
-            Vec2 t = i < uv.size() ? uv[i] : Vec2{};
+            Vector2 t = i < uv.size() ? uv[i] : Vector2{};
             Color k = i < c.size() ? c[i] : Color{};
             data.insert(data.end(), {v[i].x, v[i].y, v[i].z, t.x, t.y, k.r, k.g, k.b, k.a});
         }
@@ -656,21 +665,21 @@ void GlDevice::Render(const RenderPass& pass) {
         GlProgram* program = s.Program(*shader, variant, nullptr);
         if (!program) continue;
         glUseProgram(program->program);
-        Mat4 mvp = pass.viewProjection * item.world;
-        if (program->objectToWorld >= 0) glUniformMatrix4fv(program->objectToWorld, 1, GL_FALSE, item.world.m.data());
+        Matrix4x4 mvp = pass.viewProjection * item.world;
+        if (program->objectToWorld >= 0) glUniformMatrix4fv(program->objectToWorld, 1, GL_FALSE, item.world.m);
         if (program->viewProjection >= 0)
-            glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, pass.viewProjection.m.data());
-        if (program->mvp >= 0) glUniformMatrix4fv(program->mvp, 1, GL_FALSE, mvp.m.data());
+            glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, pass.viewProjection.m);
+        if (program->mvp >= 0) glUniformMatrix4fv(program->mvp, 1, GL_FALSE, mvp.m);
         GLint unit = 0;
         for (const GlUniform& u : program->uniforms) {
             const PropertyValue* value = item.block ? item.block->Find(u.property) : nullptr;
             if (!value) value = material.Sheet().Find(u.property);
             const ShaderProperty* declared = shader->FindProperty(u.name);
-            Vec4 number = declared ? declared->value : Vec4{};
+            Vector4 number = declared ? declared->value : Vector4{};
             if (value) {
                 if (auto* i = std::get_if<int>(value)) number = {static_cast<float>(*i), 0, 0, 0};
                 else if (auto* f = std::get_if<float>(value)) number = {*f, 0, 0, 0};
-                else if (auto* v = std::get_if<Vec4>(value)) number = *v;
+                else if (auto* v = std::get_if<Vector4>(value)) number = *v;
             }
             switch (u.type) {
                 case GL_SAMPLER_2D: {
@@ -690,7 +699,7 @@ void GlDevice::Render(const RenderPass& pass) {
                 case GL_FLOAT_VEC2: glUniform2f(u.location, number.x, number.y); break;
                 case GL_FLOAT_VEC3: glUniform3f(u.location, number.x, number.y, number.z); break;
                 case GL_FLOAT_VEC4: {
-                    const std::vector<Vec4>* array = value ? std::get_if<std::vector<Vec4>>(value) : nullptr;
+                    const std::vector<Vector4>* array = value ? std::get_if<std::vector<Vector4>>(value) : nullptr;
                     if (array && u.size >= 1) {
                         GLsizei n = std::min<GLsizei>(u.size, static_cast<GLsizei>(array->size()));
                         if (n > 0) glUniform4fv(u.location, n, &(*array)[0].x);
@@ -720,8 +729,8 @@ void GlDevice::Render(const RenderPass& pass) {
 
 // ---- blit and read-back ----
 
-void GlDevice::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target, Vec2 scale,
-                    Vec2 offset) {
+void GlDevice::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target, Vector2 scale,
+                    Vector2 offset) {
     State& s = *state_;
     if (!s.blitProgram || !source) return;
     s.MakeCurrent();

@@ -24,8 +24,8 @@ public:
     Vec2i ScreenSize() const override;
 
     void Render(const RenderPass& pass) override;
-    void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target, Vec2 scale,
-              Vec2 offset) override;
+    void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target, Vector2 scale,
+              Vector2 offset) override;
     bool ReadPixels(const RenderTexture* source, RectInt rect, std::vector<uint8_t>& rgba) override;
     void Present() override;
 

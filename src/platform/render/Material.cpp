@@ -77,9 +77,9 @@ float Material::GetFloat(int id) const {
     return 0;
 }
 
-Vec4 Material::GetVector(int id) const {
+Vector4 Material::GetVector(int id) const {
     if (const PropertyValue* v = sheet_.Find(id))
-        if (auto* vec = std::get_if<Vec4>(v)) return *vec;
+        if (auto* vec = std::get_if<Vector4>(v)) return *vec;
     if (shader_)
         if (const ShaderProperty* p = shader_->FindProperty(PropertyName(id))) return p->value;
     return {};
@@ -88,7 +88,7 @@ Vec4 Material::GetVector(int id) const {
 Color Material::GetColor(std::string_view name) const {
     int id = PropertyToID(name);
     if (!sheet_.Find(id) && !(shader_ && shader_->HasProperty(name))) return Color{1, 1, 1, 1};
-    Vec4 v = GetVector(id);
+    Vector4 v = GetVector(id);
     return {v.x, v.y, v.z, v.w};
 }
 

@@ -14,7 +14,7 @@
 
 namespace plotwave::platform {
 
-using PropertyValue = std::variant<int, float, Vec4, std::shared_ptr<Texture>, std::vector<Vec4>>;
+using PropertyValue = std::variant<int, float, Vector4, std::shared_ptr<Texture>, std::vector<Vector4>>;
 
 // Process-wide ids of property names ("_Color" always has the same id); ids start at 1.
 int PropertyToID(std::string_view name);
@@ -25,16 +25,16 @@ class PropertySheet {
 public:
     void SetInt(int id, int value) { values_[id] = value; }
     void SetFloat(int id, float value) { values_[id] = value; }
-    void SetVector(int id, Vec4 value) { values_[id] = value; }
+    void SetVector(int id, Vector4 value) { values_[id] = value; }
     void SetTexture(int id, std::shared_ptr<Texture> value) { values_[id] = std::move(value); }
-    void SetVectorArray(int id, std::vector<Vec4> values) { values_[id] = std::move(values); }
+    void SetVectorArray(int id, std::vector<Vector4> values) { values_[id] = std::move(values); }
     void SetInt(std::string_view name, int value) { SetInt(PropertyToID(name), value); }
     void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
-    void SetVector(std::string_view name, Vec4 value) { SetVector(PropertyToID(name), value); }
+    void SetVector(std::string_view name, Vector4 value) { SetVector(PropertyToID(name), value); }
     void SetTexture(std::string_view name, std::shared_ptr<Texture> value) {
         SetTexture(PropertyToID(name), std::move(value));
     }
-    void SetVectorArray(std::string_view name, std::vector<Vec4> values) {
+    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
         SetVectorArray(PropertyToID(name), std::move(values));
     }
     const PropertyValue* Find(int id) const;
@@ -69,25 +69,25 @@ public:
     // Setters by name or id; getters fall back to the shader's declared default, then to 0 / white.
     void SetInt(std::string_view name, int value) { sheet_.SetInt(name, value); }
     void SetFloat(std::string_view name, float value) { sheet_.SetFloat(name, value); }
-    void SetVector(std::string_view name, Vec4 value) { sheet_.SetVector(name, value); }
-    void SetColor(std::string_view name, Color value) { sheet_.SetVector(name, value.ToVec4()); }
+    void SetVector(std::string_view name, Vector4 value) { sheet_.SetVector(name, value); }
+    void SetColor(std::string_view name, Color value) { sheet_.SetVector(name, value.ToVector4()); }
     void SetTexture(std::string_view name, std::shared_ptr<Texture> value) { sheet_.SetTexture(name, std::move(value)); }
-    void SetVectorArray(std::string_view name, std::vector<Vec4> values) {
+    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
         sheet_.SetVectorArray(name, std::move(values));
     }
     void SetInt(int id, int value) { sheet_.SetInt(id, value); }
     void SetFloat(int id, float value) { sheet_.SetFloat(id, value); }
-    void SetVector(int id, Vec4 value) { sheet_.SetVector(id, value); }
+    void SetVector(int id, Vector4 value) { sheet_.SetVector(id, value); }
     void SetTexture(int id, std::shared_ptr<Texture> value) { sheet_.SetTexture(id, std::move(value)); }
 
     int GetInt(std::string_view name) const { return GetInt(PropertyToID(name)); }
     float GetFloat(std::string_view name) const { return GetFloat(PropertyToID(name)); }
-    Vec4 GetVector(std::string_view name) const { return GetVector(PropertyToID(name)); }
+    Vector4 GetVector(std::string_view name) const { return GetVector(PropertyToID(name)); }
     Color GetColor(std::string_view name) const;
     std::shared_ptr<Texture> GetTexture(std::string_view name) const { return GetTexture(PropertyToID(name)); }
     int GetInt(int id) const;
     float GetFloat(int id) const;
-    Vec4 GetVector(int id) const;
+    Vector4 GetVector(int id) const;
     std::shared_ptr<Texture> GetTexture(int id) const;
 
     // "_Color" and "_MainTex".

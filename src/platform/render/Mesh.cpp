@@ -15,13 +15,13 @@ uint64_t NextMeshId() {
 
 Mesh::Mesh() : id_(NextMeshId()) {}
 
-void Mesh::SetVertices(std::vector<Vec3> vertices) {
+void Mesh::SetVertices(std::vector<Vector3> vertices) {
     vertices_ = std::move(vertices);
     RecalculateBounds();
     ++version_;
 }
 
-void Mesh::SetUVs(std::vector<Vec2> uvs) {
+void Mesh::SetUVs(std::vector<Vector2> uvs) {
     uvs_ = std::move(uvs);
     ++version_;
 }
@@ -40,12 +40,31 @@ bool Mesh::SetIndices(std::vector<uint32_t> indices, MeshTopology topology) {
         }
     }
     indices_ = std::move(indices);
+    subMeshes_.clear();
     topology_ = topology;
     ++version_;
     return true;
 }
 
+bool Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {
+    for (const SubMesh& sub : subMeshes) {
+        if (static_cast<uint64_t>(sub.indexStart) + sub.indexCount > indices_.size()) {
+            Log::Error("Render: mesh '" + name + "' sub-mesh runs past its " + std::to_string(indices_.size()) +
+                       " indices");
+            return false;
+        }
+    }
+    subMeshes_ = std::move(subMeshes);
+    return true;
+}
+
+SubMesh Mesh::GetSubMesh(size_t index) const {
+    if (subMeshes_.empty()) return index == 0 ? SubMesh{0, static_cast<uint32_t>(indices_.size())} : SubMesh{};
+    return index < subMeshes_.size() ? subMeshes_[index] : SubMesh{};
+}
+
 void Mesh::Clear() {
+    subMeshes_.clear();
     vertices_.clear();
     uvs_.clear();
     colors_.clear();
@@ -60,7 +79,7 @@ void Mesh::RecalculateBounds() {
         return;
     }
     bounds_ = {vertices_[0], {}};
-    for (const Vec3& v : vertices_) bounds_.Encapsulate(v);
+    for (const Vector3& v : vertices_) bounds_.Encapsulate(v);
 }
 
 std::shared_ptr<Mesh> Mesh::Quad(Rect rect, Rect uvRect, Color color) {

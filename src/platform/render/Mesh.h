@@ -13,21 +13,32 @@ namespace plotwave::platform {
 
 enum class MeshTopology { Triangles, Points };
 
+// A range of the index list drawn with one material.
+struct SubMesh {
+    uint32_t indexStart = 0;
+    uint32_t indexCount = 0;
+    friend bool operator==(SubMesh, SubMesh) = default;
+};
+
 class Mesh {
 public:
     Mesh();
     std::string name;
 
     // Setters replace the whole array; missing UVs read as (0,0) and missing colours as white.
-    void SetVertices(std::vector<Vec3> vertices);
-    void SetUVs(std::vector<Vec2> uvs);
+    void SetVertices(std::vector<Vector3> vertices);
+    void SetUVs(std::vector<Vector2> uvs);
     void SetColors(std::vector<Color> colors);
     // False (logged, unchanged) when an index points past the vertices.
     bool SetIndices(std::vector<uint32_t> indices, MeshTopology topology = MeshTopology::Triangles);
+    // False (logged, unchanged) when a range runs past the indices. None set: one range of all indices.
+    bool SetSubMeshes(std::vector<SubMesh> subMeshes);
+    size_t SubMeshCount() const { return subMeshes_.empty() ? 1 : subMeshes_.size(); }
+    SubMesh GetSubMesh(size_t index) const;
     void Clear();
 
-    const std::vector<Vec3>& Vertices() const { return vertices_; }
-    const std::vector<Vec2>& UVs() const { return uvs_; }
+    const std::vector<Vector3>& Vertices() const { return vertices_; }
+    const std::vector<Vector2>& UVs() const { return uvs_; }
     const std::vector<Color>& Colors() const { return colors_; }
     const std::vector<uint32_t>& Indices() const { return indices_; }
     MeshTopology Topology() const { return topology_; }
@@ -45,10 +56,11 @@ public:
     static std::shared_ptr<Mesh> Quad(Rect rect, Rect uvRect = {0, 0, 1, 1}, Color color = {});
 
 private:
-    std::vector<Vec3> vertices_;
-    std::vector<Vec2> uvs_;
+    std::vector<Vector3> vertices_;
+    std::vector<Vector2> uvs_;
     std::vector<Color> colors_;
     std::vector<uint32_t> indices_;
+    std::vector<SubMesh> subMeshes_;
     MeshTopology topology_ = MeshTopology::Triangles;
     Bounds bounds_;
     uint64_t id_;

@@ -1,5 +1,7 @@
 #include "platform/render/RecordingDevice.h"
 
+#include "platform/render/Renderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,10 +23,10 @@ int RecordedDraw::Int(const std::string& name) const {
     return 0;
 }
 
-Vec4 RecordedDraw::Vector(const std::string& name) const {
+Vector4 RecordedDraw::Vector(const std::string& name) const {
     auto it = uniforms.find(name);
     if (it == uniforms.end()) return {};
-    if (auto* v = std::get_if<Vec4>(&it->second)) return *v;
+    if (auto* v = std::get_if<Vector4>(&it->second)) return *v;
     return {};
 }
 
@@ -63,7 +65,7 @@ void RecordingDevice::Render(const RenderPass& pass) {
     render.draws.reserve(pass.draws.size());
     for (const DrawItem& item : pass.draws) {
         RecordedDraw draw;
-        draw.path = item.path;
+        draw.path = item.path.empty() && item.object ? ObjectPath(*item.object) : item.path;
         draw.world = item.world;
         draw.z = item.WorldZ();
         draw.renderLayer = item.renderLayer;
@@ -105,14 +107,14 @@ void RecordingDevice::Render(const RenderPass& pass) {
 }
 
 void RecordingDevice::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
-                           Vec2 scale, Vec2 offset) {
+                           Vector2 scale, Vector2 offset) {
     ++blits_;
     if (!target) return;
     std::vector<uint8_t> out(static_cast<size_t>(target->Width()) * target->Height() * 4, 0);
     auto* picture = dynamic_cast<const Texture2D*>(source.get());
     for (int y = 0; y < target->Height(); ++y)
         for (int x = 0; x < target->Width(); ++x) {
-            Vec2 uv{(x + 0.5f) / target->Width() * scale.x + offset.x, (y + 0.5f) / target->Height() * scale.y + offset.y};
+            Vector2 uv{(x + 0.5f) / target->Width() * scale.x + offset.x, (y + 0.5f) / target->Height() * scale.y + offset.y};
             auto c = picture ? picture->SamplePoint(uv) : std::nullopt;
             if (!c) continue;
             uint8_t* p = &out[(static_cast<size_t>(y) * target->Width() + x) * 4];

@@ -11,7 +11,7 @@ namespace plotwave::platform {
 
 struct RecordedDraw {
     std::string path;
-    Mat4 world;
+    Matrix4x4 world;
     float z = 0;
     int renderLayer = 0;
     DrawKind kind = DrawKind::Mesh;
@@ -30,7 +30,7 @@ struct RecordedDraw {
     // Convenience readers (0 / empty when absent or of another type).
     float Float(const std::string& name) const;
     int Int(const std::string& name) const;
-    Vec4 Vector(const std::string& name) const;
+    Vector4 Vector(const std::string& name) const;
     std::shared_ptr<Texture> TextureOf(const std::string& name) const;
     bool HasKeyword(std::string_view keyword) const;
 };
@@ -59,8 +59,8 @@ public:
     void SetSupported(RenderTextureFormat format, bool supported);
 
     void Render(const RenderPass& pass) override;
-    void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target, Vec2 scale,
-              Vec2 offset) override;
+    void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target, Vector2 scale,
+              Vector2 offset) override;
     bool ReadPixels(const RenderTexture* source, RectInt rect, std::vector<uint8_t>& rgba) override;
 
     const std::vector<RecordedRender>& Renders() const { return renders_; }

@@ -24,7 +24,7 @@ Vec2i Graphics::ScreenSize() {
     return currentDevice ? currentDevice->ScreenSize() : Vec2i{0, 0};
 }
 
-void Graphics::DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& world, std::shared_ptr<const Material> material,
+void Graphics::DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& world, std::shared_ptr<const Material> material,
                         int renderLayer, std::shared_ptr<const PropertySheet> block, uint32_t indexStart,
                         uint32_t indexCount, std::string path) {
     if (!mesh || !material) return;

@@ -15,18 +15,22 @@
 
 namespace plotwave::platform {
 
+class SceneObject;
+
 // Facts about the machine that sizing policies read; tests inject their own.
 struct DeviceFacts {
     int maxTextureSize = 4096;
     int systemMemoryMB = 4096;
+    int maxVertexUniformVectors = 256;  // vec4 uniforms a vertex shader may declare (batch sizes)
 };
 
 enum class DrawKind { Mesh, Sprite, Text };
 
 // One thing to draw: geometry in local space placed by `world`.
 struct DrawItem {
-    std::string path;  // object path in the tree ("root/layer<bg>/sky"), for tests and logs
-    Mat4 world;
+    std::string path;                    // object path ("root/layer<bg>/sky"); empty: taken from `object`
+    const SceneObject* object = nullptr; // the drawing object, when it comes from the tree
+    Matrix4x4 world;
     int renderLayer = 0;
     DrawKind kind = DrawKind::Mesh;
     std::shared_ptr<const Mesh> mesh;
@@ -43,7 +47,7 @@ enum class ClearMode { Color, Nothing };
 struct RenderPass {
     std::string camera;
     std::shared_ptr<RenderTexture> target;  // null: the screen
-    Mat4 viewProjection;
+    Matrix4x4 viewProjection;
     ClearMode clear = ClearMode::Color;
     Color clearColor{0, 0, 0, 1};
     std::vector<DrawItem> draws;  // already culled and in drawing order
@@ -63,7 +67,7 @@ public:
     virtual void Render(const RenderPass& pass) = 0;
     // Draws `source` over the whole of `target` (null: the screen), sampling uv * scale + offset.
     virtual void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
-                      Vec2 scale = {1, 1}, Vec2 offset = {0, 0}) = 0;
+                      Vector2 scale = {1, 1}, Vector2 offset = {0, 0}) = 0;
     // Reads RGBA8 pixels of `source` (null: the screen), bottom row first; false when the rectangle
     // is outside the target or the device cannot read back.
     virtual bool ReadPixels(const RenderTexture* source, RectInt rect, std::vector<uint8_t>& rgba) = 0;
@@ -89,7 +93,7 @@ public:
     static Vec2i ScreenSize();
 
     // Queues a draw for every camera that renders before EndFrame; mesh and material are kept alive.
-    static void DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& world, std::shared_ptr<const Material> material,
+    static void DrawMesh(std::shared_ptr<const Mesh> mesh, const Matrix4x4& world, std::shared_ptr<const Material> material,
                          int renderLayer, std::shared_ptr<const PropertySheet> block = nullptr,
                          uint32_t indexStart = 0, uint32_t indexCount = 0, std::string path = "DrawMesh");
     static const std::vector<DrawItem>& FrameDraws();

@@ -148,6 +148,10 @@ std::shared_ptr<Shader> Shader::Parse(std::string_view text, std::string origin,
     return shader;
 }
 
+std::shared_ptr<Shader> Shader::Find(std::string_view name) {
+    return ShaderCatalogue::Default().Find(name);
+}
+
 const ShaderProperty* Shader::FindProperty(std::string_view name) const {
     for (const auto& p : properties_)
         if (p.name == name) return &p;

@@ -30,7 +30,7 @@ enum class PropertyType { Int, Float, Vector, Color, Texture };
 struct ShaderProperty {
     std::string name;
     PropertyType type = PropertyType::Float;
-    Vec4 value;            // numbers (int and float in x)
+    Vector4 value;            // numbers (int and float in x)
     bool whiteTexture = true;  // texture default: white, else black
 };
 
@@ -51,6 +51,8 @@ struct BlendTerm {
 
 class Shader {
 public:
+    // The app catalogue's shader of that name (ShaderCatalogue::Default().Find).
+    static std::shared_ptr<Shader> Find(std::string_view name);
     // Parses one source file; null with `error` set when it is malformed.
     static std::shared_ptr<Shader> Parse(std::string_view text, std::string origin, std::string* error);
 

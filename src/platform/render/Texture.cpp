@@ -201,7 +201,7 @@ std::optional<Color> Texture2D::GetPixel(int x, int y) const {
     }
 }
 
-std::optional<Color> Texture2D::SamplePoint(Vec2 uv) const {
+std::optional<Color> Texture2D::SamplePoint(Vector2 uv) const {
     auto wrap = [this](float t) {
         if (Wrap() == WrapMode::Clamp) return std::clamp(t, 0.0f, 1.0f);
         float f = t - std::floor(t);

@@ -112,7 +112,7 @@ public:
     // textures only; none otherwise.
     std::optional<Color> GetPixel(int x, int y) const;
     // Bilinear-free lookup at uv in 0..1 (nearest texel, wrap mode applied).
-    std::optional<Color> SamplePoint(Vec2 uv) const;
+    std::optional<Color> SamplePoint(Vector2 uv) const;
 
     // Device side: the bytes (empty once dropped), their version, and the hand-over.
     std::span<const uint8_t> Data() const { return data_; }

@@ -41,8 +41,8 @@ TextMeshResult BuildTextMesh(const TextMeshSettings& settings, const FontLibrary
     float left = column == 0 ? 0 : column == 1 ? -blockWidth / 2 : -blockWidth;
     float top = row == 0 ? 0 : row == 1 ? blockHeight / 2 : blockHeight;
 
-    std::vector<Vec3> vertices;
-    std::vector<Vec2> uvs;
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uvs;
     std::vector<Color> colors;
     std::vector<uint32_t> indices;
     auto side = static_cast<float>(atlas.Texture()->Width());

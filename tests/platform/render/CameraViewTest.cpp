@@ -16,7 +16,7 @@ std::shared_ptr<Material> SpriteMaterial() {
 DrawItem Item(std::string path, float z, int layer = 0, std::shared_ptr<Material> material = SpriteMaterial()) {
     DrawItem item;
     item.path = std::move(path);
-    item.world = Mat4::Translate({0, 0, z});
+    item.world = Matrix4x4::Translate({0, 0, z});
     item.renderLayer = layer;
     item.mesh = Mesh::Quad({0, 0, 1, 1});
     item.material = std::move(material);
@@ -81,7 +81,7 @@ TEST_F(CameraViewTest, RecordsTheMaterialStateAsDrawn) {
     const RecordedDraw& d = device.Renders()[0].draws[0];
     EXPECT_EQ(d.shader, "Sprites/Default");
     EXPECT_TRUE(d.HasKeyword("BLEND_MULTIPLY"));
-    EXPECT_EQ(d.Vector("_Color"), (Vec4{0.5f, 0.25f, 1, 1}));
+    EXPECT_EQ(d.Vector("_Color"), (Vector4{0.5f, 0.25f, 1, 1}));
     EXPECT_EQ(d.Float("_Saturation"), 0.25f);
     EXPECT_EQ(d.TextureOf("_MainTex")->Name(), "stone");
     EXPECT_EQ(d.blend, (BlendState{2, 10, 0}));
@@ -116,8 +116,8 @@ TEST_F(CameraViewTest, ImmediateDrawsJoinEveryCameraUntilTheFrameEnds) {
     auto material = SpriteMaterial();
     auto mesh = Mesh::Quad({0, 0, 1, 1});
     auto block = std::make_shared<PropertySheet>();
-    block->SetVectorArray("_BufferA", std::vector<Vec4>(170, Vec4{1, 2, 3, 4}));
-    Graphics::DrawMesh(mesh, Mat4::Translate({0, 0, 1}), material, 0, block, 6, 12, "particles");
+    block->SetVectorArray("_BufferA", std::vector<Vector4>(170, Vector4{1, 2, 3, 4}));
+    Graphics::DrawMesh(mesh, Matrix4x4::Translate({0, 0, 1}), material, 0, block, 6, 12, "particles");
     CameraView a, b;
     b.name = "second";
     a.Render(std::vector<DrawItem>{Item("sprite", 0)});
@@ -131,7 +131,7 @@ TEST_F(CameraViewTest, ImmediateDrawsJoinEveryCameraUntilTheFrameEnds) {
     const RecordedDraw& d = device.Renders()[0].draws[0];
     EXPECT_EQ(d.indexStart, 6u);
     EXPECT_EQ(d.indexCount, 12u);
-    EXPECT_EQ(std::get<std::vector<Vec4>>(d.uniforms.at("_BufferA")).size(), 170u);
+    EXPECT_EQ(std::get<std::vector<Vector4>>(d.uniforms.at("_BufferA")).size(), 170u);
 }
 
 TEST_F(CameraViewTest, ScreenAndWorldConvertWithABottomLeftOrigin) {
@@ -140,8 +140,8 @@ TEST_F(CameraViewTest, ScreenAndWorldConvertWithABottomLeftOrigin) {
     camera.position = {1, 2, -10};
     // 1080 x 1920 screen: the view spans 10.8 x 19.2 world units around (1, 2).
     struct Case {
-        Vec3 screen;
-        Vec3 world;
+        Vector3 screen;
+        Vector3 world;
     } cases[] = {
         {{0, 0, 10}, {1 - 5.4f, 2 - 9.6f, 0}},
         {{540, 960, 10}, {1, 2, 0}},
@@ -149,17 +149,17 @@ TEST_F(CameraViewTest, ScreenAndWorldConvertWithABottomLeftOrigin) {
         {{108, 1728, 10}, {1 - 4.32f, 2 + 7.68f, 0}},
     };
     for (const auto& c : cases) {
-        Vec3 w = camera.ScreenToWorldPoint(c.screen);
+        Vector3 w = camera.ScreenToWorldPoint(c.screen);
         EXPECT_NEAR(w.x, c.world.x, 1e-4) << c.screen.x << "," << c.screen.y;
         EXPECT_NEAR(w.y, c.world.y, 1e-4) << c.screen.x << "," << c.screen.y;
         EXPECT_NEAR(w.z, c.world.z, 1e-4);
-        Vec3 back = camera.WorldToScreenPoint(w);
+        Vector3 back = camera.WorldToScreenPoint(w);
         EXPECT_NEAR(back.x, c.screen.x, 1e-2);
         EXPECT_NEAR(back.y, c.screen.y, 1e-2);
         EXPECT_NEAR(back.z, c.screen.z, 1e-4);
     }
     // The projection maps the same corners to clip space.
-    Vec3 clip = camera.ViewProjection().TransformPoint({1 + 5.4f, 2 - 9.6f, 3});
+    Vector3 clip = camera.ViewProjection().MultiplyPoint({1 + 5.4f, 2 - 9.6f, 3});
     EXPECT_NEAR(clip.x, 1, 1e-5);
     EXPECT_NEAR(clip.y, -1, 1e-5);
 }
@@ -181,7 +181,7 @@ TEST_F(CameraViewTest, BlitAndReadBackSampleTheNearestTexel) {
     ASSERT_TRUE(picture->SetPixels32(pixels));
     auto target = device.Pool().GetTemporary(1, 1);
     struct Case {
-        Vec2 offset;
+        Vector2 offset;
         uint8_t alpha;
     } cases[] = {{{0.0f, 0.0f}, 0}, {{0.5f, 0.0f}, 255}, {{0.0f, 0.5f}, 128}, {{0.5f, 0.5f}, 1}};
     for (const auto& c : cases) {

@@ -48,7 +48,7 @@ protected:
     static DrawItem Quad(Rect rect, std::shared_ptr<Material> material, float z = 0, Color vertex = {}) {
         DrawItem item;
         item.path = "quad";
-        item.world = Mat4::Translate({0, 0, z});
+        item.world = Matrix4x4::Translate({0, 0, z});
         item.mesh = Mesh::Quad(rect, {0, 0, 1, 1}, vertex);
         item.material = std::move(material);
         return item;
@@ -254,7 +254,7 @@ TEST_F(GlDeviceTest, BlitAndReadBackGiveOneTexelForAHitTest) {
     picture->SetFilter(FilterMode::Point);
     auto target = device_->Pool().GetTemporary(1, 1);
     struct Case {
-        Vec2 offset;
+        Vector2 offset;
         int alpha;
     } cases[] = {{{0, 0}, 0}, {{0.5f, 0}, 255}, {{0, 0.5f}, 128}, {{0.5f, 0.5f}, 1}};
     for (const auto& c : cases) {

@@ -123,7 +123,7 @@ TEST(MaterialTest, ValuesFallBackToTheShaderDefaults) {
     m.SetColor("_Color", {0.1f, 0.2f, 0.3f, 0.4f});
     m.SetFloat(PropertyToID("_Saturation"), 0.5f);
     m.SetInt("_DstBlend", 1);
-    EXPECT_EQ(m.GetVector(PropertyToID("_Color")), (Vec4{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(m.GetVector(PropertyToID("_Color")), (Vector4{0.1f, 0.2f, 0.3f, 0.4f}));
     EXPECT_EQ(m.GetFloat("_Saturation"), 0.5f);
     EXPECT_EQ(m.GetFloat("_DstBlend"), 1.0f);  // ints read as floats too
     EXPECT_TRUE(m.HasProperty("_Mask"));

@@ -30,7 +30,7 @@ TEST(TextGoldenTest, ALineOfLatinAndJapaneseTextMatchesItsPicture) {
     DrawItem item;
     item.path = "sign/text";
     item.kind = DrawKind::Text;
-    item.world = Mat4::Translate({64, 20, 0});
+    item.world = Matrix4x4::Translate({64, 20, 0});
     item.mesh = text.mesh;
     item.material = material;
 

@@ -31,7 +31,7 @@ TEST(TextMeshBuilderTest, AnchorsPlaceTheBlockAndAlignmentPlacesTheLines) {
     float w = metrics.Width("Wide line", 20), h = 2 * metrics.LineHeight(20);
     struct Case {
         TextAnchor anchor;
-        Vec3 min;
+        Vector3 min;
     } cases[] = {
         {TextAnchor::UpperLeft, {0, -h, 0}},          {TextAnchor::MiddleLeft, {0, -h / 2, 0}},
         {TextAnchor::MiddleCenter, {-w / 2, -h / 2, 0}}, {TextAnchor::MiddleRight, {-w, -h / 2, 0}},
