@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,12 @@ protected:
     }
     void TearDown() override { ResourceProvider::SetCurrent(nullptr); }
 
+    // Frames until `done` (at most 5 s, for the loopback kind).
+    void PumpUntil(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < until) kind_->Pump();
+    }
+
     // Runs `start`, then frames until its callback has run; fails unless it ran exactly once.
     template <class Result>
     std::optional<Result> Await(const std::function<void(std::function<void(Result)>)>& start,
@@ -45,7 +52,7 @@ protected:
             ++calls;
             result = std::move(r);
         });
-        for (int frame = 0; frame < 20 && calls == 0; ++frame) kind_->Pump();
+        PumpUntil([&] { return calls > 0; });
         for (int frame = 0; frame < 3; ++frame) kind_->Pump();
         EXPECT_EQ(calls, 1) << what;
         return result;
@@ -90,7 +97,7 @@ TEST_P(ProviderContract, DeliversEveryFileWholeInBothForms) {
                                        sized.assign(b->begin(), b->begin() + static_cast<long>(size));
                                        if (dispose) dispose();
                                    }));
-        for (int frame = 0; frame < 20 && calls == 0; ++frame) kind_->Pump();
+        PumpUntil([&] { return calls > 0; });
         EXPECT_EQ(calls, 1) << name;
         EXPECT_EQ(sized, data) << name;
     }
@@ -148,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindParam{"ZipFile", [] { return std::make_unique<ZipKind>(false); }},
                       KindParam{"ZipInMemory", [] { return std::make_unique<ZipKind>(true); }},
                       KindParam{"Web", [] { return std::make_unique<WebKind>(); }},
+                      KindParam{"WebLoopback", [] { return std::make_unique<LoopbackWebKind>(); }},
                       KindParam{"CachingWeb", [] { return std::make_unique<CachingKind>(); }}),
     [](const ::testing::TestParamInfo<KindParam>& info) { return std::string(info.param.name); });
 

@@ -3,7 +3,11 @@
 
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "platform/codec/ZipFixture.h"
+#include "platform/net/CurlHttpClient.h"
 #include "platform/net/FakeHttpClient.h"
 #include "resources/CachingResourceProvider.h"
 #include "resources/LocalFileProvider.h"
@@ -150,6 +155,59 @@ public:
 private:
     TempFolder temp_;
     std::unique_ptr<resources::CachingResourceProvider> provider_;
+};
+
+// The web provider over the real HTTP client and a loopback server on a port chosen at run time.
+class LoopbackWebKind : public ProviderKind {
+public:
+    LoopbackWebKind() : client_(std::make_unique<platform::CurlHttpClient>()), runner_(*client_) {}
+    ~LoopbackWebKind() override {
+        // The client goes first: a kept-alive connection would hold the server's stop for seconds.
+        provider_.reset();
+        client_.reset();
+        if (thread_.joinable()) {
+            server_.stop();
+            thread_.join();
+        }
+    }
+    void SetUp(const Files& files) override {
+        files_ = files;
+        server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string path = req.matches[1];
+            std::string key = path.rfind("res/", 0) == 0 ? path.substr(4) : "/" + path;
+            auto it = files_.find(key);
+            if (it == files_.end()) {
+                res.status = 404;
+                res.set_content("missing", "text/plain");
+                return;
+            }
+            res.set_content(it->second, "application/octet-stream");
+        });
+        int port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        provider_ = std::make_unique<resources::WebResourceProvider>(
+            "http://127.0.0.1:" + std::to_string(port) + "/res", false, &runner_);
+    }
+    resources::ResourceProvider* Provider() override { return provider_.get(); }
+    void Pump() override {
+        client_->Poll();
+        runner_.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool Lists() const override { return false; }
+    bool PlantOutside(const std::string& data) override {
+        files_["/outside.txt"] = data;  // served at the server's root, outside the base path
+        return true;
+    }
+
+private:
+    Files files_;
+    httplib::Server server_;
+    std::thread thread_;
+    std::unique_ptr<platform::CurlHttpClient> client_;
+    resources::WebDownloadRunner runner_;
+    std::unique_ptr<resources::WebResourceProvider> provider_;
 };
 
 }  // namespace plotwave::testing
