@@ -494,35 +494,37 @@ TEST_F(ManifestProviderTest, SeedFilesWithTheRightContentAreCopiedInsteadOfDownl
 }
 
 TEST_F(ManifestProviderTest, ALongRunOfImmediateCompletionsDoesNotDeepenTheStack) {
-    // tmpfs when there is one: thousands of small cache writes.
-    ScratchFolder fast(fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
-    transport_.immediate = true;
+    // Thousands of entries of the same content: the first is downloaded, every later one is then already cached
+    // and completes inside the call.
     std::vector<ManifestEntry> entries;
     std::vector<std::string> names;
     for (int i = 0; i < 3000; ++i) {
-        const std::string name = "f" + std::to_string(i);
-        const std::string url = "https://x/" + name;
-        transport_.Serve(url, name);
-        entries.push_back(Entry(name, name, url));
+        const std::string name = "copy" + std::to_string(i);
+        entries.push_back(Entry(name, "shared content", kUrl));
         names.push_back(name);
     }
+    transport_.Serve(kUrl, "shared content");
     ManifestCacheSettings settings;
     settings.freeSpaceMb = [] { return 1000LL; };
-    auto provider = Make(entries, true, fast / "cache", settings);
+    auto provider = Make(entries, true, std::nullopt, settings);
     std::uintptr_t highest = 0, lowest = UINTPTR_MAX;
     int reports = 0;
     bool finished = false;
-    provider->Download(names, [&](int, int, bool, bool f) {
+    provider->Download(names, [&](int done, int, bool, bool f) {
         int marker = 0;
         const auto at = reinterpret_cast<std::uintptr_t>(&marker);
-        highest = std::max(highest, at);
-        lowest = std::min(lowest, at);
+        if (done > 0) {  // from the download's completion on
+            highest = std::max(highest, at);
+            lowest = std::min(lowest, at);
+        }
         ++reports;
         finished = f;
     }, 0);
+    transport_.Flush();
     EXPECT_TRUE(finished);
     EXPECT_EQ(reports, 3001);
-    EXPECT_LT(highest - lowest, 64u * 1024u) << "the stack grew with the number of files";
+    EXPECT_EQ(transport_.sent.size(), 1u);
+    EXPECT_LT(highest - lowest, 16u * 1024u) << "the stack grew with the number of files";
 }
 
 // ---- The runner ----------------------------------------------------------------------------------------------
