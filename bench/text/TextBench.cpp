@@ -1,0 +1,229 @@
+// Wrapping and typing a long Japanese text: time per character, compared in the same run with
+// ICU's line break iterator (a library pass over the same text) and with copying the line once
+// (the least a frame that hands a new text to the renderer can cost). Then counts the heap
+// allocations of typing one frame's characters in steady state; the target is zero.
+
+#include "story/RichText.h"
+#include "story/TextLayout.h"
+#include "story/Utf16.h"
+
+#include <benchmark/benchmark.h>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Every heap allocation of the process goes through here, so a window can count them. GCC sees the
+// replaced new and the free() in delete together and warns of a mismatch that is none here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using plotwave::story::RichText;
+using plotwave::story::TextLayout;
+
+constexpr int kCharacters = 10000;
+constexpr int kLineLength = 18;
+constexpr int kCharsPerFrame = 2;  // a fast typing speed at 30 frames per second
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+// Dialogue-like Japanese with the held-back characters (。、！？」っー…) spread through it.
+const char* const kPhrases[] = {
+    "「ちょっと待って！」", "今日はとても良い天気ですね。", "散歩に行きませんか？", "そうだね……",
+    "コーヒーを飲もう、", "桜がもう咲いているそうです。", "やっぱり、", "ゲームセンターへ行った。",
+};
+
+// The plain text, or with a colour, bold or size tag around every third phrase.
+std::string MakeJapaneseText(bool withTags) {
+    std::string text;
+    int units = 0;
+    for (int i = 0; units < kCharacters; ++i) {
+        const std::string phrase = kPhrases[i % std::size(kPhrases)];
+        std::string piece = phrase;
+        if (withTags && i % 3 == 0) {
+            static const char* const open[] = {"<color=#ff8080>", "<b>", "<size=40>"};
+            static const char* const close[] = {"</color>", "</b>", "</size>"};
+            piece = open[(i / 3) % 3] + phrase + close[(i / 3) % 3];
+        }
+        const int phraseUnits = static_cast<int>(plotwave::story::ToUtf16(phrase).size());
+        if (units + phraseUnits > kCharacters) break;
+        text += piece;
+        units += phraseUnits;
+    }
+    while (units < kCharacters) text += "あ", ++units;
+    return text;
+}
+
+void SetPerCharacter(benchmark::State& state, int characters) {
+    state.counters["per_char"] = benchmark::Counter(static_cast<double>(characters),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void BM_WrapLines(benchmark::State& state) {
+    const std::string text = MakeJapaneseText(false);
+    for (auto _ : state) benchmark::DoNotOptimize(TextLayout::WrapLines(text, kLineLength));
+    SetPerCharacter(state, kCharacters);
+}
+BENCHMARK(BM_WrapLines)->Unit(benchmark::kMicrosecond);
+
+// Reference: ICU's Japanese line break iterator over the same text.
+void BM_IcuLineBreakIterator(benchmark::State& state) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(MakeJapaneseText(false));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createLineInstance(icu::Locale::getJapanese(), status));
+    if (U_FAILURE(status)) {
+        state.SkipWithError("no ICU line break data");
+        return;
+    }
+    for (auto _ : state) {
+        breaks->setText(text);
+        int count = 0;
+        for (int32_t p = breaks->first(); p != icu::BreakIterator::DONE; p = breaks->next()) ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    SetPerCharacter(state, kCharacters);
+}
+BENCHMARK(BM_IcuLineBreakIterator)->Unit(benchmark::kMicrosecond);
+
+void BM_SplitRichText(benchmark::State& state) {
+    const std::string text = MakeJapaneseText(true);
+    for (auto _ : state) benchmark::DoNotOptimize(RichText(text).VisibleLength());
+    SetPerCharacter(state, kCharacters);
+}
+BENCHMARK(BM_SplitRichText)->Unit(benchmark::kMicrosecond);
+
+// Types the whole text out one character per step; "per_char" is one frame's typed text.
+void BM_TypeWholeText(benchmark::State& state) {
+    RichText text(MakeJapaneseText(true));
+    for (auto _ : state) {
+        for (int n = 1; n <= text.VisibleLength(); ++n) benchmark::DoNotOptimize(text.GetTypedText(n).data());
+    }
+    SetPerCharacter(state, text.VisibleLength());
+}
+BENCHMARK(BM_TypeWholeText)->Unit(benchmark::kMillisecond);
+
+// Reference: copying the whole tagged line once per step.
+void BM_CopyLinePerStep(benchmark::State& state) {
+    const std::string source = MakeJapaneseText(true);
+    std::string copy;
+    copy.reserve(source.size());
+    for (auto _ : state) {
+        for (int n = 1; n <= kCharacters; ++n) {
+            copy.assign(source);
+            benchmark::DoNotOptimize(copy.data());
+        }
+    }
+    SetPerCharacter(state, kCharacters);
+}
+BENCHMARK(BM_CopyLinePerStep)->Unit(benchmark::kMillisecond);
+
+// One frame of typing in steady state; "allocs_per_frame" counts heap allocations in it.
+void BM_TypeOneFrame(benchmark::State& state) {
+    RichText text(MakeJapaneseText(true));
+    int n = 1;
+    text.GetTypedText(n);
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        n = n + kCharsPerFrame < text.VisibleLength() ? n + kCharsPerFrame : 1;
+        benchmark::DoNotOptimize(text.GetTypedText(n).data());
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TypeOneFrame)->Unit(benchmark::kMicrosecond);
+
+// A summary in plain words, measured once outside the benchmark loops.
+void PrintSummary() {
+    using Clock = std::chrono::steady_clock;
+    const std::string plain = MakeJapaneseText(false);
+    auto t0 = Clock::now();
+    constexpr int kWrapRuns = 20;
+    for (int i = 0; i < kWrapRuns; ++i) benchmark::DoNotOptimize(TextLayout::WrapLines(plain, kLineLength));
+    const double wrapNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kWrapRuns / kCharacters;
+
+    const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(plain);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createLineInstance(icu::Locale::getJapanese(), status));
+    double icuNs = 0;
+    if (U_SUCCESS(status)) {
+        t0 = Clock::now();
+        for (int i = 0; i < kWrapRuns; ++i) {
+            breaks->setText(utf16);
+            int count = 0;
+            for (int32_t p = breaks->first(); p != icu::BreakIterator::DONE; p = breaks->next()) ++count;
+            benchmark::DoNotOptimize(count);
+        }
+        icuNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kWrapRuns / kCharacters;
+    }
+
+    RichText text(MakeJapaneseText(true));
+    std::string copy;
+    copy.reserve(text.Source().size());
+    t0 = Clock::now();
+    for (int n = 1; n < text.VisibleLength(); n += kCharsPerFrame) {
+        copy.assign(text.Source());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    const double copySeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+    text.GetTypedText(1);
+    const long before = g_allocations.load();
+    int frames = 0;
+    t0 = Clock::now();
+    for (int n = 1; n < text.VisibleLength(); n += kCharsPerFrame, ++frames) {
+        benchmark::DoNotOptimize(text.GetTypedText(n).data());
+    }
+    const double typeSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long allocations = g_allocations.load() - before;
+
+    std::printf("\nSummary (%d-character Japanese text, %d characters per line, %d characters per frame)\n",
+                kCharacters, kLineLength, kCharsPerFrame);
+    std::printf("  wrapping: %.1f ns per character (%.2fx ICU's line break iterator over the same text)\n", wrapNs,
+                icuNs > 0 ? wrapNs / icuNs : 0.0);
+    std::printf("  typing:   %.1f ns per character typed (one frame's text: %.2f us, %.3f%% of a 30 fps frame; "
+                "%.2fx copying the line once)\n",
+                typeSeconds * 1e9 / (frames * kCharsPerFrame), typeSeconds * 1e6 / frames,
+                100.0 * typeSeconds / frames / kFrameSeconds, typeSeconds / copySeconds);
+    std::printf("  typing:   %.3f heap allocations per frame in steady state over %d frames (target 0)\n",
+                static_cast<double>(allocations) / frames, frames);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
