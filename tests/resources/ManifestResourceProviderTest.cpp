@@ -23,11 +23,11 @@ struct Loaded {
     std::string bytes;
 };
 
-DataDelivery Capture(Loaded& out) {
-    return [&out](const std::uint8_t* bytes, size_t size, const std::function<void()>&) {
+OnSizedBytes Capture(Loaded& out) {
+    return [&out](ByteArray* bytes, size_t size, const DisposeAction&) {
         ++out.calls;
         out.delivered = bytes != nullptr;
-        if (bytes != nullptr) out.bytes.assign(reinterpret_cast<const char*>(bytes), size);
+        if (bytes != nullptr) out.bytes.assign(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(size));
     };
 }
 
@@ -68,7 +68,7 @@ protected:
 
     Loaded Load(ManifestResourceProvider& provider, const std::string& name) {
         Loaded loaded;
-        provider.LoadData(name, Capture(loaded));
+        ResourceProvider::LoadData(&provider, name, Capture(loaded));
         transport_.Flush();
         return loaded;
     }
@@ -108,11 +108,11 @@ TEST_F(ManifestProviderTest, UnknownNamesAndDisallowedDownloadsDeliverNothingAtO
     transport_.Serve(kUrl, "x");
     auto provider = Make({Entry("a", "x", kUrl)}, false);
     Loaded unknown;
-    provider->LoadData("nothing/here", Capture(unknown));
+    ResourceProvider::LoadData(provider.get(), "nothing/here", Capture(unknown));
     EXPECT_EQ(unknown.calls, 1);
     EXPECT_FALSE(unknown.delivered);
     Loaded notCached;
-    provider->LoadData("a", Capture(notCached));
+    ResourceProvider::LoadData(provider.get(), "a", Capture(notCached));
     EXPECT_EQ(notCached.calls, 1);
     EXPECT_FALSE(notCached.delivered);
     EXPECT_TRUE(transport_.sent.empty());
@@ -163,7 +163,7 @@ TEST_F(ManifestProviderTest, AFailingFileIsTriedFiveTimesBackToBackThenDeliversN
     transport_.Fail(kUrl, "HTTP 503");
     auto provider = Make({Entry("a", "x", kUrl)});
     Loaded loaded;
-    provider->LoadData("a", Capture(loaded));
+    ResourceProvider::LoadData(provider.get(), "a", Capture(loaded));
     for (size_t attempt = 1; attempt <= 5; ++attempt) {
         EXPECT_EQ(transport_.sent.size(), attempt);
         EXPECT_EQ(transport_.Held(), 1u);  // each retry is sent as soon as the failure arrives
@@ -313,21 +313,31 @@ TEST_F(ManifestProviderTest, BytesStayValidForTheWholeCallbackEvenAcrossANestedR
 
     const std::uint8_t* outerBytes = nullptr;
     const std::uint8_t* innerBytes = nullptr;
-    bool outerIntact = false;
-    provider->LoadData("a", [&](const std::uint8_t* bytes, size_t size, const std::function<void()>& dispose) {
-        outerBytes = bytes;
+    bool outerIntact = false, outerPooled = false, innerOwned = false;
+    provider->LoadEntry("a", false, [&](ByteArray* bytes, size_t size, DisposeAction dispose) {
+        outerBytes = bytes->data();
+        outerPooled = static_cast<bool>(dispose);
         dispose();  // given up early: still must not be handed to the next file inside this callback
         dispose();
-        provider->LoadData("b", [&](const std::uint8_t* inner, size_t innerSize, const std::function<void()>&) {
-            innerBytes = inner;
+        provider->LoadEntry("b", false, [&](ByteArray* inner, size_t innerSize, DisposeAction innerDispose) {
+            innerBytes = inner->data();
+            innerOwned = !innerDispose && inner->size() == innerSize;  // a private array, the receiver's own
             EXPECT_EQ(innerSize, 5000u);
-            EXPECT_EQ(inner[0], 'b');
+            EXPECT_EQ((*inner)[0], 'b');
         });
-        outerIntact = size == 3000 && std::all_of(bytes, bytes + size, [](std::uint8_t c) { return c == 'a'; });
+        outerIntact = size == 3000 && std::all_of(bytes->begin(), bytes->begin() + 3000, [](std::uint8_t c) { return c == 'a'; });
     });
+    EXPECT_TRUE(outerPooled);
+    EXPECT_TRUE(innerOwned);
     EXPECT_TRUE(outerIntact);
     EXPECT_NE(outerBytes, innerBytes);
     EXPECT_FALSE(LocalFileBuffer::SharedInUse());
+
+    // Through the one-argument front the pooled bytes arrive as a copy of exactly the file's length.
+    std::optional<ByteArray> copy;
+    ResourceProvider::LoadData(provider.get(), "a", OnBytes([&](std::optional<ByteArray> bytes) { copy = std::move(bytes); }));
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->size(), 3000u);
 }
 
 // ---- Names, paths, listing -----------------------------------------------------------------------------------
@@ -365,8 +375,8 @@ TEST_F(ManifestProviderTest, NamesPathsAndListing) {
     EXPECT_EQ(path, "");
 
     std::vector<std::string> all, pics;
-    EXPECT_TRUE(provider->List("", [&](std::vector<std::string> names) { all = std::move(names); }));
-    EXPECT_TRUE(provider->List("PICS\\", [&](std::vector<std::string> names) { pics = std::move(names); }));
+    EXPECT_TRUE(provider->ListImplementation("", [&](std::optional<std::vector<std::string>> names) { all = *names; }));
+    EXPECT_TRUE(provider->ListImplementation("PICS\\", [&](std::optional<std::vector<std::string>> names) { pics = *names; }));
     EXPECT_EQ(all, (std::vector<std::string>{"pics/a.png", "pics/b.png", "sounds/k.ogg"}));
     EXPECT_EQ(pics, (std::vector<std::string>{"a.png", "b.png"}));
 }
