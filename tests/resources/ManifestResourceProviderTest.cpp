@@ -8,6 +8,7 @@
 #include "platform/codec/Base64.h"
 #include "platform/core/Log.h"
 #include "resources/LocalFileBuffer.h"
+#include "resources/ResourceManifest.h"
 
 using namespace plotwave::resources;
 using namespace plotwave::resources::testing;
@@ -482,23 +483,27 @@ TEST_F(ManifestProviderTest, ADownloadFailingForLackOfSpaceSaysSo) {
 }
 
 TEST_F(ManifestProviderTest, SeedFilesWithTheRightContentAreCopiedInsteadOfDownloaded) {
-    ScratchFolder seeds;
-    fs::create_directories(seeds.Path() / "deep" / "er");
-    const std::string good = "seeded content", other = "wrong content";
-    std::string upper = Md5Of(good);
-    WriteFile(seeds.Path() / "deep" / "er" / (Md5Of(good) + ".bin"), good);
-    WriteFile(seeds.Path() / (Md5Of(other) + ".bin"), "not what the name says");
+    // The cache folder lies inside the seed folder, as when the app's own data folder is searched.
+    const fs::path seeds = fs::path(cache_).parent_path();
+    fs::create_directories(seeds / "deep" / "er");
+    fs::create_directories(cache_);
+    const std::string good = "seeded content", other = "wrong content", inCache = "found only in the cache folder";
+    WriteFile(seeds / "deep" / "er" / (Md5Of(good) + ".bin"), good);
+    WriteFile(seeds / (Md5Of(other) + ".bin"), "not what the name says");
+    WriteFile(fs::path(cache_) / (Md5Of(inCache) + ".bin"), inCache);  // not a cache name, and never a seed
     transport_.Serve("https://x/o", other);
+    transport_.Serve("https://x/c", inCache);
     ManifestCacheSettings settings;
     settings.freeSpaceMb = [] { return 1000LL; };
-    auto provider = Make({Entry("g", good, "https://x/g"), Entry("o", other, "https://x/o")}, true, std::nullopt,
-                         settings, seeds.Path().string());
+    auto provider = Make({Entry("g", good, "https://x/g"), Entry("o", other, "https://x/o"), Entry("c", inCache, "https://x/c")},
+                         true, std::nullopt, settings, seeds.string());
     std::vector<Progress> seen;
-    provider->Download({"g", "o"}, [&](int d, int t, bool o, bool f) { seen.push_back({d, t, o, f}); }, 0);
+    provider->Download({"g", "o", "c"}, [&](int d, int t, bool o, bool f) { seen.push_back({d, t, o, f}); }, 0);
     transport_.Flush();
-    EXPECT_EQ(seen.back(), (Progress{2, 2, false, true}));
+    EXPECT_EQ(seen.back(), (Progress{3, 3, false, true}));
     EXPECT_EQ(transport_.Count("https://x/g"), 0u);
     EXPECT_EQ(transport_.Count("https://x/o"), 1u);  // its seed file did not match its MD5
+    EXPECT_EQ(transport_.Count("https://x/c"), 1u);
     EXPECT_EQ(ReadFile(fs::path(cache_) / Md5Of(good)), good);
     EXPECT_EQ(ReadFile(fs::path(cache_) / Md5Of(other)), other);
 }
@@ -535,6 +540,28 @@ TEST_F(ManifestProviderTest, ALongRunOfImmediateCompletionsDoesNotDeepenTheStack
     EXPECT_EQ(reports, 3001);
     EXPECT_EQ(transport_.sent.size(), 1u);
     EXPECT_LT(highest - lowest, 16u * 1024u) << "the stack grew with the number of files";
+}
+
+// ---- Login ---------------------------------------------------------------------------------------------------
+
+TEST_F(ManifestProviderTest, LoginFetchesTheManifestByItsHashAndReadsItsFileList) {
+    const std::string xml = "\xEF\xBB\xBF<manifest data='drama.bytes'><episodes><episode><assets>"
+                            "<asset hash='11111111111111111111111111111111' path='pics/a.png'/>"
+                            "</assets></episode></episodes></manifest>";
+    const std::string hash = Md5Of(xml);
+    transport_.Serve("https://x/manifest", xml);
+    auto login = std::make_shared<ManifestResourceProvider>(
+        std::vector<ManifestEntry>{{hash, hash, "https://x/manifest", "", false, 1}}, true, std::nullopt,
+        std::nullopt, ManifestCacheSettings{}, runner_);
+    std::optional<std::string> text;
+    ResourceProvider::LoadText(login.get(), hash, [&](std::optional<std::string> t) { text = std::move(t); });
+    transport_.Flush();
+    ASSERT_TRUE(text.has_value());
+    const auto manifest = ResourceManifest::Parse(*text);
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(manifest->data, "drama.bytes");
+    ASSERT_EQ(manifest->GetFiles().size(), 1u);
+    EXPECT_EQ(manifest->GetFiles()[0].path, "pics/a.png");
 }
 
 // ---- The runner ----------------------------------------------------------------------------------------------
