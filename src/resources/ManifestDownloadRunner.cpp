@@ -1,5 +1,6 @@
 #include "resources/ManifestDownloadRunner.h"
 
+#include <chrono>
 #include <deque>
 
 namespace plotwave::resources {
@@ -27,6 +28,8 @@ ManifestDownloadRunner::ManifestDownloadRunner(Transport transport) : state_(std
 ManifestDownloadRunner::ManifestDownloadRunner(platform::IHttpClient& client) : state_(std::make_shared<State>()) {
     state_->transport = [&client](std::string url, HeaderList headers, std::function<void(DownloadAnswer)> done) {
         platform::HttpRequest request = platform::HttpRequest::Get(std::move(url));
+        // Story resources include long videos on slow connections: allow far longer than the client's default.
+        request.timeout = std::chrono::minutes(30);
         for (const auto& [name, value] : headers) {
             if (!request.SetHeader(name, value)) {
                 done(DownloadAnswer{false, "invalid request header", {}, {}});
