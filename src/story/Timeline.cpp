@@ -49,10 +49,13 @@ float MsToSeconds(int32_t ms) { return static_cast<float>(ms) * 0.001f; }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Storage. Each section keeps its entries' timing apart from their callbacks, so the per-frame scan reads a
-// small dense array.
+// small dense array. Callbacks stay where they were added; the timing entries point at them and are put in time
+// order (stable, so equal times keep the order they were added in) before the section is next fired or sought.
 
 namespace {
 
+// An entry is a `TimelineEvent` (id, time, action) or a `TimelineLerp` (also end, inverseDuration, order), split
+// into its timing and its body.
 enum class EntryKind : uint8_t {
     Event,        // fires once when its time is passed; receives the lateness
     InstantLerp,  // a lerp shorter than 1 ms: an event that passes the eased progress at 1
@@ -64,6 +67,7 @@ struct EntryTiming {
     int32_t end = 0;
     float inverseDuration = 0.0f;
     int32_t order = 0;
+    uint32_t body = 0;  // index of the callback in TimelineSection::body
     EntryKind kind = EntryKind::Event;
     EaseType ease = EaseType::Linear;
 };
@@ -74,12 +78,21 @@ struct EntryBody {
     Timeline::Action action;
 };
 
-struct Section {
-    std::vector<EntryTiming> timing;
-    std::vector<EntryBody> body;
+struct TimelineSection {
+    std::vector<EntryTiming> timing;  // in time order once `sorted`
+    std::vector<EntryBody> body;      // in the order added
     int32_t start = 0;
     int32_t end = 0;
     int walkers = 0;  // walks in progress over this section: its entries must not move
+    bool sorted = true;
+
+    void Sort() {
+        if (sorted) return;
+        std::stable_sort(timing.begin(), timing.end(),
+                         [](const EntryTiming& a, const EntryTiming& b) { return a.time < b.time; });
+        sorted = true;
+    }
+    EntryBody& BodyOf(size_t index) { return body[timing[index].body]; }
 };
 
 enum class WalkPhase : uint8_t { Entries, Ordered, Done };
@@ -87,7 +100,7 @@ enum class WalkPhase : uint8_t { Entries, Ordered, Done };
 // One pass over a section for the range (from, to]. Lives on the stack of the call that started it; calls that
 // fire entries from inside a callback finish it first (Core::Settle).
 struct Walk {
-    Section* section = nullptr;
+    TimelineSection* section = nullptr;
     int64_t from = 0;
     int32_t to = 0;
     size_t next = 0;
@@ -103,8 +116,8 @@ struct Walk {
 }  // namespace
 
 struct Timeline::Core {
-    std::vector<std::unique_ptr<Section>> sections;
-    std::vector<std::unique_ptr<Section>> retired;  // dropped by Clear while walked; freed when the walks end
+    std::vector<std::unique_ptr<TimelineSection>> sections;
+    std::vector<std::unique_ptr<TimelineSection>> retired;  // dropped by Clear while walked; freed when the walks end
     int32_t currentSection = 0;
     float speed = 1.0f;
     int32_t currentTime = 0;
@@ -122,12 +135,12 @@ struct Timeline::Core {
 
     Core() {
         walks.reserve(8);
-        sections.push_back(std::make_unique<Section>());
+        sections.push_back(std::make_unique<TimelineSection>());
     }
 
-    Section& Current() { return *sections[static_cast<size_t>(currentSection)]; }
-    const Section& Current() const { return *sections[static_cast<size_t>(currentSection)]; }
-    Section& Last() { return *sections.back(); }
+    TimelineSection& Current() { return *sections[static_cast<size_t>(currentSection)]; }
+    const TimelineSection& Current() const { return *sections[static_cast<size_t>(currentSection)]; }
+    TimelineSection& Last() { return *sections.back(); }
 
     int32_t EndTime() const {
         if (spanLength >= 0) return Saturate(int64_t{spanStart} + spanLength);
@@ -137,8 +150,8 @@ struct Timeline::Core {
     // --- building ---
 
     void Reset();
-    bool CanAddTo(const Section& section) const;
-    void Insert(Section& section, EntryTiming timing, EntryBody body);
+    bool CanAddTo(const TimelineSection& section) const;
+    void Insert(TimelineSection& section, EntryTiming timing, EntryBody body);
     void AddEvent(std::optional<std::string> id, std::string condition, float time, EntryKind kind, EaseType ease,
                   Action action);
     void AddLerp(std::optional<std::string> id, float start, float duration, EaseType ease, Action onLerp,
@@ -147,9 +160,9 @@ struct Timeline::Core {
     // --- firing ---
 
     void Invoke(EntryBody& body, float value);
-    void FireEntry(Section& section, size_t index, int64_t from, int32_t to);
+    void FireEntry(TimelineSection& section, size_t index, int64_t from, int32_t to);
     void Run(Walk& walk);
-    void Walked(Section& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered, bool setsTime);
+    void Walked(TimelineSection& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered, bool setsTime);
     void FireRange(int64_t from, int32_t to) {
         Walked(Current(), from, to, Current().timing.size(), true, true);
     }
@@ -182,37 +195,37 @@ void Timeline::Core::Reset() {
     if (walks.empty()) {
         // Keep the first section's storage for the next state built here.
         sections.resize(1);
-        Section& first = *sections.front();
+        TimelineSection& first = *sections.front();
         first.timing.clear();
         first.body.clear();
+        first.sorted = true;
         first.start = 0;
         first.end = 0;
     } else {
         for (auto& section : sections) retired.push_back(std::move(section));
         sections.clear();
-        sections.push_back(std::make_unique<Section>());
+        sections.push_back(std::make_unique<TimelineSection>());
     }
     currentSection = 0;
 }
 
-bool Timeline::Core::CanAddTo(const Section& section) const {
+bool Timeline::Core::CanAddTo(const TimelineSection& section) const {
     if (section.walkers == 0) return true;
     platform::Log::Warning("Story: an entry added to the timeline section being played was dropped");
     return false;
 }
 
-void Timeline::Core::Insert(Section& section, EntryTiming timing, EntryBody body) {
-    // After every entry of equal time, so equal times fire in the order they were added.
-    const auto at = std::upper_bound(section.timing.begin(), section.timing.end(), timing.time,
-                                     [](int32_t t, const EntryTiming& e) { return t < e.time; });
-    const auto index = at - section.timing.begin();
-    section.timing.insert(at, timing);
-    section.body.insert(section.body.begin() + index, std::move(body));
+void Timeline::Core::Insert(TimelineSection& section, EntryTiming timing, EntryBody body) {
+    // Lands after every entry of equal time once sorted, so equal times fire in the order they were added.
+    if (!section.timing.empty() && section.timing.back().time > timing.time) section.sorted = false;
+    timing.body = static_cast<uint32_t>(section.body.size());
+    section.body.push_back(std::move(body));
+    section.timing.push_back(timing);
 }
 
 void Timeline::Core::AddEvent(std::optional<std::string> id, std::string condition, float time, EntryKind kind,
                               EaseType ease, Action action) {
-    Section& section = Last();
+    TimelineSection& section = Last();
     const int32_t t = SecondsToMs(time);
     if (t < section.start) return;
     if (!CanAddTo(section)) return;
@@ -232,7 +245,7 @@ void Timeline::Core::AddLerp(std::optional<std::string> id, float start, float d
         AddEvent(std::move(id), {}, start, EntryKind::InstantLerp, ease, std::move(onLerp));
         return;
     }
-    Section& section = Last();  // a lerp is not checked against the section start
+    TimelineSection& section = Last();  // a lerp is not checked against the section start
     if (!CanAddTo(section)) return;
     const int32_t s = SecondsToMs(start);
     const int32_t e = Saturate(int64_t{s} + d);
@@ -250,34 +263,42 @@ void Timeline::Core::AddLerp(std::optional<std::string> id, float start, float d
 // ---------------------------------------------------------------------------------------------------------------
 // Firing
 
+namespace {
+Timeline::ConditionCheck& DefaultConditions() {
+    static Timeline::ConditionCheck check;
+    return check;
+}
+}  // namespace
+
 void Timeline::Core::Invoke(EntryBody& body, float value) {
     // A failing callback is skipped; the walk goes on with the next entry.
     try {
         if (!body.condition.empty()) {
-            if (!conditions) {
+            const ConditionCheck& check = conditions ? conditions : DefaultConditions();
+            if (!check) {
                 platform::Log::Warning("Story: a conditional timeline event has no condition check; skipped");
                 return;
             }
-            if (!conditions(body.condition)) return;
+            if (!check(body.condition)) return;
         }
         if (body.action) body.action(value);
     } catch (...) {
     }
 }
 
-void Timeline::Core::FireEntry(Section& section, size_t index, int64_t from, int32_t to) {
+void Timeline::Core::FireEntry(TimelineSection& section, size_t index, int64_t from, int32_t to) {
     const EntryTiming timing = section.timing[index];
     if (timing.kind == EntryKind::Lerp) {
         if (to < timing.time || from > timing.end) return;
         const float p = Clamp01(timing.inverseDuration * static_cast<float>(int64_t{to} - timing.time));
-        Invoke(section.body[index], Ease(timing.ease, p));
+        Invoke(section.BodyOf(index), Ease(timing.ease, p));
         return;
     }
     if (!(from < timing.time && timing.time <= to)) return;
     if (timing.kind == EntryKind::InstantLerp) {
-        Invoke(section.body[index], Ease(timing.ease, 1.0f));
+        Invoke(section.BodyOf(index), Ease(timing.ease, 1.0f));
     } else {
-        Invoke(section.body[index], static_cast<float>(int64_t{to} - timing.time) * 0.001f);
+        Invoke(section.BodyOf(index), static_cast<float>(int64_t{to} - timing.time) * 0.001f);
     }
 }
 
@@ -289,7 +310,7 @@ void Timeline::Core::Run(Walk& walk) {
         }
         if (walk.next >= walk.limit) {
             if (walk.reapplyOrdered && !walk.ordered->empty()) {
-                const Section& section = *walk.section;
+                const TimelineSection& section = *walk.section;
                 std::sort(walk.ordered->begin(), walk.ordered->end(), [&section](uint32_t a, uint32_t b) {
                     const int32_t oa = section.timing[a].order;
                     const int32_t ob = section.timing[b].order;
@@ -330,8 +351,9 @@ void Timeline::Core::Run(Walk& walk) {
     }
 }
 
-void Timeline::Core::Walked(Section& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered,
+void Timeline::Core::Walked(TimelineSection& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered,
                             bool setsTime) {
+    section.Sort();  // a section being walked already is sorted: nothing can be added to it meanwhile
     const size_t depth = walks.size();
     if (scratch.size() <= depth) scratch.emplace_back();
     Walk walk;
@@ -454,15 +476,16 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
             Settle();
             if (epoch != startEpoch) return false;
             currentSection = 0;
-            Section& first = *sections.front();
+            TimelineSection& first = *sections.front();
             Walked(first, -1, 0, play ? first.timing.size() : 1, false, false);
             if (epoch != startEpoch) return false;
         } else {
             auto find = [this, &id](size_t& sectionIndex, size_t& entryIndex) {
                 for (size_t s = 0; s < sections.size(); ++s) {
-                    const auto& body = sections[s]->body;
-                    for (size_t e = 0; e < body.size(); ++e) {
-                        if (body[e].id == *id) {
+                    TimelineSection& section = *sections[s];
+                    section.Sort();
+                    for (size_t e = 0; e < section.timing.size(); ++e) {
+                        if (section.BodyOf(e).id == *id) {
                             sectionIndex = s;
                             entryIndex = e;
                             return true;
@@ -501,7 +524,7 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
                 }
                 const int32_t b = sections[s]->timing[i].time;
                 for (size_t j = k; j <= s && j < sections.size(); ++j) {
-                    Section& section = *sections[j];
+                    TimelineSection& section = *sections[j];
                     const size_t n = (j == s && !play) ? i + 1 : section.timing.size();
                     Walked(section, int64_t{section.start} - 1, b, n, false, false);
                     if (epoch != startEpoch) return false;
@@ -559,6 +582,8 @@ Timeline::~Timeline() {
 
 void Timeline::SetConditionCheck(ConditionCheck conditions) { core_->conditions = std::move(conditions); }
 
+void Timeline::SetDefaultConditionCheck(ConditionCheck conditions) { DefaultConditions() = std::move(conditions); }
+
 void Timeline::Clear() { core_->Reset(); }
 
 void Timeline::AddEvent(std::optional<std::string> id, float time, Action action) {
@@ -583,7 +608,7 @@ void Timeline::AddEasedLerp(std::optional<std::string> id, float start, float du
 }
 
 void Timeline::AddStop() {
-    auto section = std::make_unique<Section>();
+    auto section = std::make_unique<TimelineSection>();
     section->start = core_->Last().end;
     core_->sections.push_back(std::move(section));
 }

@@ -48,6 +48,8 @@ public:
 
     // Sets the check used by AddConditionalEvent's events when they fire.
     void SetConditionCheck(ConditionCheck conditions);
+    // The check for timelines that have none of their own (the engine installs its story-variable conditions).
+    static void SetDefaultConditionCheck(ConditionCheck conditions);
 
     // --- Building ----------------------------------------------------------------------------------------------
 

@@ -47,7 +47,8 @@ double Reference(EaseType type, double p) {
         case EaseType::InOutElastic: {
             const double v = 2 * p - 1;
             const double angle = (v - 0.075) * 2 * pi / 0.3;
-            return v < 0 ? -0.5 * std::pow(2, 10 * v) * std::sin(angle) : 0.5 * std::pow(2, -10 * v) * std::sin(angle) + 1;
+            if (v < 0) return -0.5 * std::pow(2, 10 * v) * std::sin(angle);
+            return 0.5 * std::pow(2, -10 * v) * std::sin(angle) + 1;
         }
         case EaseType::InBounce: return 1 - bounce(1 - p);
         case EaseType::OutBounce: return bounce(p);

@@ -303,6 +303,14 @@ TEST(TimelineTest, ConditionalEventsRunOnlyWhenTheirConditionHoldsWhenFired) {
     unchecked.Advance(0.1f);
     EXPECT_EQ(r.log.size(), 2u);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "no condition check"), 1u);
+
+    // A process-wide check serves timelines without their own.
+    Timeline::SetDefaultConditionCheck([](std::string_view condition) { return condition == "x"; });
+    Timeline defaulted;
+    defaulted.AddConditionalEvent({}, "x", 0.0f, r.Event("default-check"));
+    defaulted.Advance(0.1f);
+    Timeline::SetDefaultConditionCheck({});
+    EXPECT_EQ(r.log.back(), "default-check");
 }
 
 TEST(TimelineTest, HasEventMatchesIdsOrdinallyAndAbsentIdsToUnnamedEvents) {

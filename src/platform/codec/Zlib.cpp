@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace plotwave::platform {
@@ -63,8 +64,10 @@ std::optional<std::vector<uint8_t>> Zlib::Inflate(std::span<const uint8_t> data,
                                                   size_t maxOutput, size_t sizeHint) {
     z_stream zs{};
     if (inflateInit2(&zs, WindowBits(format)) != Z_OK) return std::nullopt;
+    // DEFLATE expands at most about 1032:1, so a declared size beyond that is not believed up front.
     // One byte beyond the cap shows an over-long stream without decoding all of it.
-    size_t capacity = std::min(std::max<size_t>(sizeHint, 4096), maxOutput) + 1;
+    size_t plausible = data.size() > (SIZE_MAX - 64) / 1032 ? SIZE_MAX : data.size() * 1032 + 64;
+    size_t capacity = std::min({std::max<size_t>(sizeHint, 4096), plausible, maxOutput}) + 1;
     std::vector<uint8_t> out(capacity);
     const uint8_t* in = data.data();
     size_t inLeft = data.size();

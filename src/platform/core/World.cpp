@@ -92,7 +92,8 @@ SceneObject* World::FindObject(std::string_view path) const {
     std::string_view first = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (SceneObject* root : roots_) {
-        if (root->Name() == first) return root->Find(rest);
+        if (root->Name() != first) continue;
+        if (SceneObject* found = root->Find(rest)) return found;  // roots may share a name: try each
     }
     return nullptr;
 }

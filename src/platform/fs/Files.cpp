@@ -106,7 +106,8 @@ bool Files::WriteAtomic(const std::filesystem::path& path, std::span<const uint8
     std::filesystem::path temp = path;
     temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Owner-only: these are the app's private files (saves, settings with the device's sign-in pair).
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log::Error(Describe(temp, "could not create", errno));
         return false;

@@ -20,7 +20,7 @@ public:
     static std::optional<std::vector<uint8_t>> Read(const std::filesystem::path& path);
     static std::optional<std::string> ReadText(const std::filesystem::path& path);
 
-    // Replaces `path` with `bytes`, creating missing parent folders. On failure (logged) the old content stays as it
+    // Replaces `path` with `bytes` (an owner-only file), creating missing parent folders. On failure (logged) the old content stays as it
     // was and false is returned.
     static bool WriteAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
     static bool WriteAtomic(const std::filesystem::path& path, std::string_view text);

@@ -139,6 +139,7 @@ TEST_F(RoutineTest, RoutinesStopWithTheirOwner) {
         ScopedWorld local;
         SceneObject* parent = local->CreateObject("parent");
         SceneObject* o = local->CreateObject("o", parent);
+        Ref<SceneObject> ro = o;  // o itself may be destroyed by the case
         Owner* component = o->AddComponent<Owner>();
         int ticks = 0;
         RoutineHandle h = component->StartRoutine([](int& n) -> Routine {
@@ -157,8 +158,9 @@ TEST_F(RoutineTest, RoutinesStopWithTheirOwner) {
         EXPECT_EQ(ticks, c.stops ? 1 : 3) << c.name;
         if (c.stops) {
             EXPECT_EQ(Tracker::alive, 0) << c.name << ": the stopped routine's frame was not freed";
-            o->SetActive(true);  // reactivation does not bring a stopped routine back
-            if (parent) parent->SetActive(true);
+            // Reactivation does not bring a stopped routine back (the objects may be gone: use handles).
+            if (ro) ro->SetActive(true);
+            parent->SetActive(true);
             local->Loop().Step(0.1);
             EXPECT_EQ(ticks, 1) << c.name;
         }

@@ -264,6 +264,10 @@ TEST_F(WorldTest, FindsObjectsByNameAndPath) {
     }
     EXPECT_EQ(world->FindObject("ui/menu/ok"), button);
     EXPECT_EQ(world->FindObject("nope/menu"), nullptr);
+    SceneObject* twin = world->CreateObject("ui");  // a second root of the same name
+    SceneObject* onlyInTwin = world->CreateObject("status", twin);
+    EXPECT_EQ(world->FindObject("ui/status"), onlyInTwin);
+    EXPECT_EQ(world->FindObject("ui"), root);
     EXPECT_EQ(root->FindChild("ok"), root->Child(1));
     EXPECT_EQ(root->GetComponentInChildren<Probe>(true), nullptr);
 }

@@ -41,6 +41,9 @@ TEST(Files, AtomicWriteReplacesAndCreatesParents) {
     ASSERT_TRUE(Files::WriteAtomic(file, std::string_view("")));
     EXPECT_EQ(Files::Read(file).value().size(), 0u);
     EXPECT_EQ(CountEntries(file.parent_path()), 1u);  // no temporary files left behind
+    auto perms = std::filesystem::status(file).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
 }
 
 TEST(Files, FailureBetweenWriteAndRenameKeepsTheOldContent) {
