@@ -4,6 +4,10 @@
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
 #include "platform/prefs/Settings.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Display.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
 
 #include <chrono>
 #include <csignal>
@@ -26,11 +30,12 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
-constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR]";
+constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR] [--headless]";
 
 struct Options {
     std::optional<long long> frames;
     std::optional<std::string> dataDir;
+    bool headless = false;  // never open a window, even when a display is present
     bool help = false;
 };
 
@@ -40,6 +45,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
         } else if (arg == "--frames" && i + 1 < argc) {
             const char* text = argv[++i];
             char* end = nullptr;
@@ -61,6 +68,21 @@ std::optional<Options> Parse(int argc, char** argv) {
         }
     }
     return options;
+}
+
+// Until the app shell builds its own screens: one screen camera and a title card in the middle.
+void BuildTitleScene(World& world) {
+    SceneObject* cameraObject = world.CreateObject("Main Camera");
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    camera->view.orthographicSize = 5;
+    camera->view.backgroundColor = {0.08f, 0.07f, 0.12f, 1};
+
+    SceneObject* card = world.CreateObject("Title Card");
+    card->GetTransform().SetLocalScale({3, 1, 1});
+    SpriteRenderer* sprite = card->AddComponent<SpriteRenderer>();
+    const std::shared_ptr<Texture2D>& white = Texture2D::White();
+    sprite->SetSprite(Sprite::Whole(white, {0.5f, 0.5f}, static_cast<float>(white->Width())));  // one unit square
+    sprite->SetColor({0.85f, 0.45f, 0.3f, 1});
 }
 
 void InstallStopHandlers() {
@@ -89,6 +111,9 @@ int main(int argc, char** argv) {
     FrameLoop& loop = World::Current().Loop();
     Log::Info("Plotwave: started, data in '" + Folders::Current().persistentData.string() + "'");
 
+    std::unique_ptr<Display> display = Display::Open("Plotwave Player", {540, 960}, !options->headless);
+    if (display) BuildTitleScene(World::Current());
+
     long long frames = 0;
     Clock::time_point last = Clock::now();
     Clock::time_point next = last;
@@ -98,6 +123,7 @@ int main(int argc, char** argv) {
         last = now;
         loop.Step(dt < kMaxFrameSeconds ? dt : kMaxFrameSeconds);
         ++frames;
+        if (display && !display->Frame(World::Current())) break;  // the window was closed
 
         // Pace to the target rate; when behind, start afresh instead of racing to catch up.
         int fps = loop.TargetFrameRate() > 0 ? loop.TargetFrameRate() : kUncappedFrameRate;
@@ -107,6 +133,7 @@ int main(int argc, char** argv) {
     }
 
     World::DestroyCurrent();
+    display.reset();
     if (std::unique_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
     Log::Info("Plotwave: stopped after " + std::to_string(frames) + " frames");
     return EXIT_SUCCESS;

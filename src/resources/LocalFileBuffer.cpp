@@ -1,6 +1,7 @@
 #include "resources/LocalFileBuffer.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -11,8 +12,7 @@ namespace {
 
 // The one shared read array: lives for the whole run once made, grows in 1 MiB steps up to 4 MiB.
 struct SharedArray {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    size_t capacity = 0;
+    std::vector<std::uint8_t> bytes;
     bool inUse = false;
 };
 
@@ -27,43 +27,40 @@ struct FileCloser {
 
 }  // namespace
 
-LocalFileBuffer::LocalFileBuffer(long long length) {
+LocalFileBuffer::LocalFileBuffer(long long length) : array_(&private_) {
     if (length <= 0) return;
     const size_t n = static_cast<size_t>(length);
     SharedArray& shared = Shared();
     if (n > MaxPooledLength || shared.inUse) {
-        private_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);
-        data_ = private_.get();
-        capacity_ = n;
+        private_.resize(n);
     } else {
-        if (!(shared.bytes && shared.capacity > n)) {
+        if (shared.bytes.size() <= n) {
             const size_t size = n <= MinPooledSize ? MinPooledSize : (n + PooledSizeStep - 1) / PooledSizeStep * PooledSizeStep;
-            shared.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-            shared.capacity = size;
+            std::vector<std::uint8_t> larger(size);  // made before the old one goes: a new array, as a test can see
+            shared.bytes.swap(larger);
         }
         shared.inUse = true;
         ownsShared_ = true;
-        data_ = shared.bytes.get();
-        capacity_ = shared.capacity;
+        array_ = &shared.bytes;
     }
     length_ = n;
 }
 
-LocalFileBuffer::LocalFileBuffer(LocalFileBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      length_(std::exchange(other.length_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      ownsShared_(std::exchange(other.ownsShared_, false)),
-      private_(std::move(other.private_)) {}
+void LocalFileBuffer::TakeFrom(LocalFileBuffer& other) noexcept {
+    ownsShared_ = std::exchange(other.ownsShared_, false);
+    length_ = std::exchange(other.length_, 0);
+    private_ = std::move(other.private_);
+    other.private_.clear();
+    array_ = other.array_ == &other.private_ ? &private_ : other.array_;
+    other.array_ = nullptr;
+}
+
+LocalFileBuffer::LocalFileBuffer(LocalFileBuffer&& other) noexcept { TakeFrom(other); }
 
 LocalFileBuffer& LocalFileBuffer::operator=(LocalFileBuffer&& other) noexcept {
     if (this != &other) {
         Release();
-        data_ = std::exchange(other.data_, nullptr);
-        length_ = std::exchange(other.length_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        ownsShared_ = std::exchange(other.ownsShared_, false);
-        private_ = std::move(other.private_);
+        TakeFrom(other);
     }
     return *this;
 }
@@ -73,10 +70,9 @@ void LocalFileBuffer::Release() {
         Shared().inUse = false;
         ownsShared_ = false;
     }
-    private_.reset();
-    data_ = nullptr;
+    private_ = {};
+    array_ = nullptr;
     length_ = 0;
-    capacity_ = 0;
 }
 
 std::optional<LocalFileBuffer> LocalFileBuffer::Open(const std::filesystem::path& path) {
@@ -90,7 +86,7 @@ std::optional<LocalFileBuffer> LocalFileBuffer::Open(const std::filesystem::path
         LocalFileBuffer buffer(static_cast<long long>(size));
         size_t filled = 0;
         while (filled < buffer.length_) {
-            const size_t got = std::fread(buffer.data_ + filled, 1, buffer.length_ - filled, file.get());
+            const size_t got = std::fread(buffer.Data() + filled, 1, buffer.length_ - filled, file.get());
             if (got == 0) break;
             filled += got;
         }
@@ -105,11 +101,10 @@ std::optional<LocalFileBuffer> LocalFileBuffer::Open(const std::filesystem::path
 void LocalFileBuffer::DropShared() {
     SharedArray& shared = Shared();
     if (shared.inUse) return;
-    shared.bytes.reset();
-    shared.capacity = 0;
+    shared.bytes = {};
 }
 
-size_t LocalFileBuffer::SharedCapacity() { return Shared().capacity; }
+size_t LocalFileBuffer::SharedCapacity() { return Shared().bytes.size(); }
 
 bool LocalFileBuffer::SharedInUse() { return Shared().inUse; }
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
+#include <vector>
 
 namespace plotwave::resources {
 
@@ -17,7 +17,7 @@ public:
     static constexpr size_t MinPooledSize = 1048576;    // 1 MiB
     static constexpr size_t PooledSizeStep = 1048576;   // 1 MiB
 
-    // A buffer for `length` bytes; a negative length gives an empty buffer. Contents are not initialised.
+    // A buffer for `length` bytes; a negative length gives an empty buffer.
     explicit LocalFileBuffer(long long length);
     ~LocalFileBuffer() { Release(); }
     LocalFileBuffer(LocalFileBuffer&& other) noexcept;
@@ -28,9 +28,12 @@ public:
     // The whole file, or none when it is missing, cannot be read, or yields fewer bytes than its size said.
     static std::optional<LocalFileBuffer> Open(const std::filesystem::path& path);
 
-    std::uint8_t* Data() const { return data_; }
-    size_t Length() const { return length_; }      // valid bytes
-    size_t Capacity() const { return capacity_; }  // may be more than Length for the shared array
+    // The array holding the bytes: its first Length() bytes are the file; the shared array may be longer.
+    // Never null while the buffer is unreleased (an empty file has an empty array).
+    std::vector<std::uint8_t>* Array() const { return array_; }
+    std::uint8_t* Data() const { return array_ != nullptr ? array_->data() : nullptr; }
+    size_t Length() const { return length_; }
+    size_t Capacity() const { return array_ != nullptr ? array_->size() : 0; }
     bool OwnsShared() const { return ownsShared_; }
 
     // Gives the shared array back (or drops the private one). Releasing again does nothing.
@@ -44,11 +47,12 @@ public:
     static bool SharedInUse();
 
 private:
-    std::uint8_t* data_ = nullptr;
+    void TakeFrom(LocalFileBuffer& other) noexcept;
+
+    std::vector<std::uint8_t>* array_ = nullptr;  // the shared array or `private_`
     size_t length_ = 0;
-    size_t capacity_ = 0;
     bool ownsShared_ = false;
-    std::unique_ptr<std::uint8_t[]> private_;
+    std::vector<std::uint8_t> private_;
 };
 
 }  // namespace plotwave::resources

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the manifest provider's HTTP requests, a limited number at a time; the rest wait in order and start as
-// running ones end. One shared instance serves every manifest provider. Main thread only.
+// running ones end. One shared instance serves every manifest provider (the app installs it, over its HTTP
+// client, which must outlive it). Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/HttpClient.h"
+
 namespace plotwave::resources {
 
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
+using HeaderList = platform::HttpHeaders;
 
 // What the transport reports for one GET: `ok` only for a complete 2xx answer.
 struct DownloadAnswer {
@@ -30,6 +33,8 @@ public:
     using OnFail = std::function<void(const std::string& error)>;
 
     explicit ManifestDownloadRunner(Transport transport);
+    // GETs through `client`. Once the client reports "cancelled" (it is going away) nothing more is sent.
+    explicit ManifestDownloadRunner(platform::IHttpClient& client);
     // Requests still waiting fail with "cancelled"; running ones complete through the transport as usual.
     ~ManifestDownloadRunner();
     ManifestDownloadRunner(const ManifestDownloadRunner&) = delete;

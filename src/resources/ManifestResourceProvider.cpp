@@ -13,6 +13,7 @@
 #include "platform/codec/Base64.h"
 #include "platform/codec/Md5.h"
 #include "platform/core/Log.h"
+#include "platform/fs/Files.h"
 #include "resources/LocalFileBuffer.h"
 
 namespace plotwave::resources {
@@ -26,12 +27,8 @@ using platform::Md5;
 
 namespace {
 
-constexpr std::uint8_t kEmptyContent = 0;  // the address delivered for a resource of zero bytes
-
-const std::uint8_t* Address(const std::uint8_t* bytes) { return bytes != nullptr ? bytes : &kEmptyContent; }
-
-void DeliverNothing(const DataDelivery& onLoaded) {
-    if (onLoaded) onLoaded(nullptr, 0, [] {});
+void DeliverNothing(const OnSizedBytes& onLoaded) {
+    if (onLoaded) onLoaded(nullptr, 0, nullptr);
 }
 
 bool StoredEncrypted(const ManifestEntry& entry) { return entry.encryptLocal && !entry.encryptionKey.empty(); }
@@ -147,10 +144,9 @@ struct ManifestResourceProvider::Core {
     long long FreeSpaceMb() const {
         if (!cacheDir) return 0;
         if (settings.freeSpaceMb) return settings.freeSpaceMb();
-        std::error_code error;
-        const fs::space_info space = fs::space(*cacheDir, error);
-        if (error) return -1;
-        return static_cast<long long>(space.available / (1024 * 1024));
+        const std::optional<std::uint64_t> free = platform::Files::FreeSpace(*cacheDir);
+        if (!free) return -1;
+        return static_cast<long long>(*free / (1024 * 1024));
     }
 
     bool IsOutOfSpace(long long totalKb, int preserveExtraSpaceMb) const {
@@ -212,13 +208,20 @@ void DownloadFile(const std::shared_ptr<const Core>& core, const ManifestEntry& 
                 case DownloadCheck::DigestMismatch: retry("the body does not match the entry's MD5"); return;
             }
         },
-        [retry](const std::string& error) { retry(error); });
+        [entry, onBytes, retry](const std::string& error) {
+            if (error == "cancelled") {  // the HTTP client is going away: nothing more may be sent
+                Log::Warning("Resources: download of '" + entry.name + "' was cancelled");
+                onBytes(std::nullopt);
+                return;
+            }
+            retry(error);
+        });
 }
 
 // ---- Loading one entry ---------------------------------------------------------------------------------------
 
 void LoadEntryWith(const std::shared_ptr<const Core>& core, const std::string& name, bool allowDownload,
-                   DataDelivery onLoaded) {
+                   OnSizedBytes onLoaded) {
     const ManifestEntry* found = core->Find(name);
     if (found == nullptr) {
         DeliverNothing(onLoaded);
@@ -236,14 +239,17 @@ void LoadEntryWith(const std::shared_ptr<const Core>& core, const std::string& n
             // The stored form keeps no length: the entry's MD5 tells where the zero padding begins.
             const std::optional<size_t> length = plain ? ContentLength(*plain, entry.md5) : std::nullopt;
             if (length) {
-                if (onLoaded) onLoaded(Address(plain->data()), *length, [] {});
+                if (onLoaded) onLoaded(&*plain, *length, nullptr);
                 return;
             }
             Log::Warning("Resources: the cached copy of '" + entry.name + "' cannot be decrypted");
         } else if (buffer) {
-            // The bytes stay ours until the callback returns, even if the receiver disposes of them earlier, so a
-            // read from inside the callback never reuses them.
-            if (onLoaded) onLoaded(Address(buffer->Data()), buffer->Length(), [] {});
+            // The shared array stays taken until the callback returns, even if the receiver disposes of it earlier,
+            // so a read from inside the callback never hands it to another file. A private array is the receiver's.
+            if (onLoaded) {
+                DisposeAction dispose = buffer->OwnsShared() ? DisposeAction([] {}) : DisposeAction();
+                onLoaded(buffer->Array(), buffer->Length(), std::move(dispose));
+            }
             buffer->Release();
             return;
         }
@@ -260,7 +266,8 @@ void LoadEntryWith(const std::shared_ptr<const Core>& core, const std::string& n
                          return;
                      }
                      if (cachePath) core->WriteContent(entry, *cachePath, *bytes);
-                     if (onLoaded) onLoaded(Address(bytes->data()), bytes->size(), [] {});
+                     const size_t size = bytes->size();
+                     if (onLoaded) onLoaded(&*bytes, size, nullptr);
                  });
 }
 
@@ -352,7 +359,7 @@ void Pump(const std::shared_ptr<BulkDownload>& run) {
         };
         auto step = std::make_shared<Step>();
         LoadEntryWith(run->core, entry.name, true,
-                      [run, step](const std::uint8_t* bytes, size_t, const std::function<void()>&) {
+                      [run, step](ByteArray* bytes, size_t, const DisposeAction&) {
                           if (step->inside) {
                               step->completed = true;
                               step->succeeded = bytes != nullptr;
@@ -406,15 +413,29 @@ ManifestResourceProvider::ManifestResourceProvider(std::vector<ManifestEntry> en
 
 ManifestResourceProvider::~ManifestResourceProvider() = default;
 
-void ManifestResourceProvider::LoadData(const std::string& name, DataDelivery onLoaded) {
+void ManifestResourceProvider::LoadDataImplementation(const std::string& name, OnBytes onLoaded) {
+    LoadEntryWith(core_, name, core_->allowDownload,
+                  [onLoaded = std::move(onLoaded)](ByteArray* bytes, size_t size, const DisposeAction& dispose) {
+                      if (!onLoaded) return;
+                      if (bytes == nullptr) {
+                          onLoaded(std::nullopt);
+                      } else if (!dispose && bytes->size() == size) {
+                          onLoaded(std::move(*bytes));  // ours to give
+                      } else {
+                          onLoaded(ByteArray(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(size)));
+                      }
+                  });
+}
+
+void ManifestResourceProvider::LoadDataImplementation(const std::string& name, OnSizedBytes onLoaded) {
     LoadEntryWith(core_, name, core_->allowDownload, std::move(onLoaded));
 }
 
-void ManifestResourceProvider::LoadEntry(const std::string& name, bool allowDownload, DataDelivery onLoaded) {
+void ManifestResourceProvider::LoadEntry(const std::string& name, bool allowDownload, OnSizedBytes onLoaded) {
     LoadEntryWith(core_, name, allowDownload, std::move(onLoaded));
 }
 
-bool ManifestResourceProvider::TryGetPath(const std::string& name, std::string& path) const {
+bool ManifestResourceProvider::TryGetPath(const std::string& name, std::string& path) {
     path.clear();
     const ManifestEntry* entry = core_->Find(name);
     if (entry == nullptr) return true;
@@ -427,8 +448,7 @@ bool ManifestResourceProvider::TryGetPath(const std::string& name, std::string& 
     return true;
 }
 
-bool ManifestResourceProvider::List(const std::string& subPath,
-                                    const std::function<void(std::vector<std::string>)>& onReady) const {
+bool ManifestResourceProvider::ListImplementation(const std::string& subPath, OnNames onReady) {
     std::vector<std::string> names;
     if (subPath.empty()) {
         names = core_->names;
@@ -505,7 +525,7 @@ std::optional<fs::path> ManifestResourceProvider::GetCachePath(const ManifestEnt
 // ---- Supporting operations -----------------------------------------------------------------------------------
 
 std::string ManifestResourceProvider::NormalizeName(std::string_view name) {
-    std::string normalized = Lower(name);
+    std::string normalized = LowerName(name);
     std::replace(normalized.begin(), normalized.end(), '\\', '/');
     return normalized;
 }

@@ -20,6 +20,7 @@
 #include "resources/FileCipher.h"
 #include "resources/ManifestDownloadRunner.h"
 #include "resources/ManifestEntry.h"
+#include "resources/ResourceProvider.h"
 
 namespace plotwave::resources {
 
@@ -33,14 +34,10 @@ struct ManifestCacheSettings {
 // (doneKb, totalKb, outOfSpace, finished)
 using DownloadProgressHandler = std::function<void(int doneKb, int totalKb, bool outOfSpace, bool finished)>;
 
-// Delivery of one resource: the first `size` bytes at `bytes`, valid until the callback returns. Nothing is
-// delivered as (nullptr, 0). `dispose` may be called to give the bytes up early; calling it again does nothing.
-using DataDelivery = std::function<void(const std::uint8_t* bytes, size_t size, const std::function<void()>& dispose)>;
-
 // The outcome of checking one downloaded body.
 enum class DownloadCheck { Accepted, HeaderMismatch, DigestMismatch };
 
-class ManifestResourceProvider {
+class ManifestResourceProvider final : public ResourceProvider {
 public:
     static constexpr int MaxConcurrentRequests = 4;
     static constexpr int RetryCount = 4;  // so a file is tried at most five times
@@ -50,16 +47,20 @@ public:
                              std::optional<std::string> cacheDir, std::optional<std::string> seedRoot,
                              ManifestCacheSettings settings = {},
                              std::shared_ptr<ManifestDownloadRunner> runner = nullptr);
-    ~ManifestResourceProvider();
+    ~ManifestResourceProvider() override;
 
-    // Both load forms of a resource provider.
-    void LoadData(const std::string& name, DataDelivery onLoaded);
-    void LoadEntry(const std::string& name, bool allowDownload, DataDelivery onLoaded);
-    // Always true; `path` is the cached file, or the address of an entry that may be fetched without a key,
-    // or empty.
-    bool TryGetPath(const std::string& name, std::string& path) const;
+    // Both load forms go to LoadEntry with the provider's `allowDownload`.
+    void LoadDataImplementation(const std::string& name, OnBytes onLoaded) override;
+    void LoadDataImplementation(const std::string& name, OnSizedBytes onLoaded) override;
+    // A cached plain file comes in the shared read array (with a dispose action), which stays the receiver's
+    // until its callback returns, also when it disposes of it earlier; anything else comes in an array that the
+    // receiver owns (no dispose action). Nothing is (nullptr, 0, none).
+    void LoadEntry(const std::string& name, bool allowDownload, OnSizedBytes onLoaded);
+    // Always true; `path` is the cached file (unless it is stored encrypted), else the address of an entry that
+    // may be fetched without a key when downloads are allowed, else empty.
+    bool TryGetPath(const std::string& name, std::string& path) override;
     // Normalized names, those under `subPath` with that prefix cut off. Always true.
-    bool List(const std::string& subPath, const std::function<void(std::vector<std::string>)>& onReady) const;
+    bool ListImplementation(const std::string& subPath, OnNames onReady) override;
 
     // Fetches every missing entry of `names`, one after the other, reporting progress after each; the first
     // failure ends the run (finished with doneKb below totalKb).
@@ -77,7 +78,7 @@ public:
     std::optional<std::filesystem::path> GetCachePath(const ManifestEntry& entry) const;
 
     // ---- Supporting operations ----
-    // "\" becomes "/" and ASCII letters are lower-cased.
+    // "\" becomes "/", and the name is lower-cased (Unicode, as the other providers do).
     static std::string NormalizeName(std::string_view name);
     // The MD5 text, with ".mp4" appended when the name's extension is exactly ".mp4". None when the MD5 text is
     // not exactly 32 hexadecimal digits (it would otherwise name an arbitrary path).

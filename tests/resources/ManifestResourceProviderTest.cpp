@@ -8,6 +8,7 @@
 #include "platform/codec/Base64.h"
 #include "platform/core/Log.h"
 #include "resources/LocalFileBuffer.h"
+#include "resources/ResourceManifest.h"
 
 using namespace plotwave::resources;
 using namespace plotwave::resources::testing;
@@ -23,11 +24,11 @@ struct Loaded {
     std::string bytes;
 };
 
-DataDelivery Capture(Loaded& out) {
-    return [&out](const std::uint8_t* bytes, size_t size, const std::function<void()>&) {
+OnSizedBytes Capture(Loaded& out) {
+    return [&out](ByteArray* bytes, size_t size, const DisposeAction&) {
         ++out.calls;
         out.delivered = bytes != nullptr;
-        if (bytes != nullptr) out.bytes.assign(reinterpret_cast<const char*>(bytes), size);
+        if (bytes != nullptr) out.bytes.assign(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(size));
     };
 }
 
@@ -68,7 +69,7 @@ protected:
 
     Loaded Load(ManifestResourceProvider& provider, const std::string& name) {
         Loaded loaded;
-        provider.LoadData(name, Capture(loaded));
+        ResourceProvider::LoadData(&provider, name, Capture(loaded));
         transport_.Flush();
         return loaded;
     }
@@ -108,11 +109,11 @@ TEST_F(ManifestProviderTest, UnknownNamesAndDisallowedDownloadsDeliverNothingAtO
     transport_.Serve(kUrl, "x");
     auto provider = Make({Entry("a", "x", kUrl)}, false);
     Loaded unknown;
-    provider->LoadData("nothing/here", Capture(unknown));
+    ResourceProvider::LoadData(provider.get(), "nothing/here", Capture(unknown));
     EXPECT_EQ(unknown.calls, 1);
     EXPECT_FALSE(unknown.delivered);
     Loaded notCached;
-    provider->LoadData("a", Capture(notCached));
+    ResourceProvider::LoadData(provider.get(), "a", Capture(notCached));
     EXPECT_EQ(notCached.calls, 1);
     EXPECT_FALSE(notCached.delivered);
     EXPECT_TRUE(transport_.sent.empty());
@@ -163,7 +164,7 @@ TEST_F(ManifestProviderTest, AFailingFileIsTriedFiveTimesBackToBackThenDeliversN
     transport_.Fail(kUrl, "HTTP 503");
     auto provider = Make({Entry("a", "x", kUrl)});
     Loaded loaded;
-    provider->LoadData("a", Capture(loaded));
+    ResourceProvider::LoadData(provider.get(), "a", Capture(loaded));
     for (size_t attempt = 1; attempt <= 5; ++attempt) {
         EXPECT_EQ(transport_.sent.size(), attempt);
         EXPECT_EQ(transport_.Held(), 1u);  // each retry is sent as soon as the failure arrives
@@ -313,21 +314,31 @@ TEST_F(ManifestProviderTest, BytesStayValidForTheWholeCallbackEvenAcrossANestedR
 
     const std::uint8_t* outerBytes = nullptr;
     const std::uint8_t* innerBytes = nullptr;
-    bool outerIntact = false;
-    provider->LoadData("a", [&](const std::uint8_t* bytes, size_t size, const std::function<void()>& dispose) {
-        outerBytes = bytes;
+    bool outerIntact = false, outerPooled = false, innerOwned = false;
+    provider->LoadEntry("a", false, [&](ByteArray* bytes, size_t size, DisposeAction dispose) {
+        outerBytes = bytes->data();
+        outerPooled = static_cast<bool>(dispose);
         dispose();  // given up early: still must not be handed to the next file inside this callback
         dispose();
-        provider->LoadData("b", [&](const std::uint8_t* inner, size_t innerSize, const std::function<void()>&) {
-            innerBytes = inner;
+        provider->LoadEntry("b", false, [&](ByteArray* inner, size_t innerSize, DisposeAction innerDispose) {
+            innerBytes = inner->data();
+            innerOwned = !innerDispose && inner->size() == innerSize;  // a private array, the receiver's own
             EXPECT_EQ(innerSize, 5000u);
-            EXPECT_EQ(inner[0], 'b');
+            EXPECT_EQ((*inner)[0], 'b');
         });
-        outerIntact = size == 3000 && std::all_of(bytes, bytes + size, [](std::uint8_t c) { return c == 'a'; });
+        outerIntact = size == 3000 && std::all_of(bytes->begin(), bytes->begin() + 3000, [](std::uint8_t c) { return c == 'a'; });
     });
+    EXPECT_TRUE(outerPooled);
+    EXPECT_TRUE(innerOwned);
     EXPECT_TRUE(outerIntact);
     EXPECT_NE(outerBytes, innerBytes);
     EXPECT_FALSE(LocalFileBuffer::SharedInUse());
+
+    // Through the one-argument front the pooled bytes arrive as a copy of exactly the file's length.
+    std::optional<ByteArray> copy;
+    ResourceProvider::LoadData(provider.get(), "a", OnBytes([&](std::optional<ByteArray> bytes) { copy = std::move(bytes); }));
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->size(), 3000u);
 }
 
 // ---- Names, paths, listing -----------------------------------------------------------------------------------
@@ -365,8 +376,8 @@ TEST_F(ManifestProviderTest, NamesPathsAndListing) {
     EXPECT_EQ(path, "");
 
     std::vector<std::string> all, pics;
-    EXPECT_TRUE(provider->List("", [&](std::vector<std::string> names) { all = std::move(names); }));
-    EXPECT_TRUE(provider->List("PICS\\", [&](std::vector<std::string> names) { pics = std::move(names); }));
+    EXPECT_TRUE(provider->ListImplementation("", [&](std::optional<std::vector<std::string>> names) { all = *names; }));
+    EXPECT_TRUE(provider->ListImplementation("PICS\\", [&](std::optional<std::vector<std::string>> names) { pics = *names; }));
     EXPECT_EQ(all, (std::vector<std::string>{"pics/a.png", "pics/b.png", "sounds/k.ogg"}));
     EXPECT_EQ(pics, (std::vector<std::string>{"a.png", "b.png"}));
 }
@@ -472,57 +483,85 @@ TEST_F(ManifestProviderTest, ADownloadFailingForLackOfSpaceSaysSo) {
 }
 
 TEST_F(ManifestProviderTest, SeedFilesWithTheRightContentAreCopiedInsteadOfDownloaded) {
-    ScratchFolder seeds;
-    fs::create_directories(seeds.Path() / "deep" / "er");
-    const std::string good = "seeded content", other = "wrong content";
-    std::string upper = Md5Of(good);
-    WriteFile(seeds.Path() / "deep" / "er" / (Md5Of(good) + ".bin"), good);
-    WriteFile(seeds.Path() / (Md5Of(other) + ".bin"), "not what the name says");
+    // The cache folder lies inside the seed folder, as when the app's own data folder is searched.
+    const fs::path seeds = fs::path(cache_).parent_path();
+    fs::create_directories(seeds / "deep" / "er");
+    fs::create_directories(cache_);
+    const std::string good = "seeded content", other = "wrong content", inCache = "found only in the cache folder";
+    WriteFile(seeds / "deep" / "er" / (Md5Of(good) + ".bin"), good);
+    WriteFile(seeds / (Md5Of(other) + ".bin"), "not what the name says");
+    WriteFile(fs::path(cache_) / (Md5Of(inCache) + ".bin"), inCache);  // not a cache name, and never a seed
     transport_.Serve("https://x/o", other);
+    transport_.Serve("https://x/c", inCache);
     ManifestCacheSettings settings;
     settings.freeSpaceMb = [] { return 1000LL; };
-    auto provider = Make({Entry("g", good, "https://x/g"), Entry("o", other, "https://x/o")}, true, std::nullopt,
-                         settings, seeds.Path().string());
+    auto provider = Make({Entry("g", good, "https://x/g"), Entry("o", other, "https://x/o"), Entry("c", inCache, "https://x/c")},
+                         true, std::nullopt, settings, seeds.string());
     std::vector<Progress> seen;
-    provider->Download({"g", "o"}, [&](int d, int t, bool o, bool f) { seen.push_back({d, t, o, f}); }, 0);
+    provider->Download({"g", "o", "c"}, [&](int d, int t, bool o, bool f) { seen.push_back({d, t, o, f}); }, 0);
     transport_.Flush();
-    EXPECT_EQ(seen.back(), (Progress{2, 2, false, true}));
+    EXPECT_EQ(seen.back(), (Progress{3, 3, false, true}));
     EXPECT_EQ(transport_.Count("https://x/g"), 0u);
     EXPECT_EQ(transport_.Count("https://x/o"), 1u);  // its seed file did not match its MD5
+    EXPECT_EQ(transport_.Count("https://x/c"), 1u);
     EXPECT_EQ(ReadFile(fs::path(cache_) / Md5Of(good)), good);
     EXPECT_EQ(ReadFile(fs::path(cache_) / Md5Of(other)), other);
 }
 
 TEST_F(ManifestProviderTest, ALongRunOfImmediateCompletionsDoesNotDeepenTheStack) {
-    // tmpfs when there is one: thousands of small cache writes.
-    ScratchFolder fast(fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
-    transport_.immediate = true;
+    // Thousands of entries of the same content: the first is downloaded, every later one is then already cached
+    // and completes inside the call.
     std::vector<ManifestEntry> entries;
     std::vector<std::string> names;
     for (int i = 0; i < 3000; ++i) {
-        const std::string name = "f" + std::to_string(i);
-        const std::string url = "https://x/" + name;
-        transport_.Serve(url, name);
-        entries.push_back(Entry(name, name, url));
+        const std::string name = "copy" + std::to_string(i);
+        entries.push_back(Entry(name, "shared content", kUrl));
         names.push_back(name);
     }
+    transport_.Serve(kUrl, "shared content");
     ManifestCacheSettings settings;
     settings.freeSpaceMb = [] { return 1000LL; };
-    auto provider = Make(entries, true, fast / "cache", settings);
+    auto provider = Make(entries, true, std::nullopt, settings);
     std::uintptr_t highest = 0, lowest = UINTPTR_MAX;
     int reports = 0;
     bool finished = false;
-    provider->Download(names, [&](int, int, bool, bool f) {
+    provider->Download(names, [&](int done, int, bool, bool f) {
         int marker = 0;
         const auto at = reinterpret_cast<std::uintptr_t>(&marker);
-        highest = std::max(highest, at);
-        lowest = std::min(lowest, at);
+        if (done > 0) {  // from the download's completion on
+            highest = std::max(highest, at);
+            lowest = std::min(lowest, at);
+        }
         ++reports;
         finished = f;
     }, 0);
+    transport_.Flush();
     EXPECT_TRUE(finished);
     EXPECT_EQ(reports, 3001);
-    EXPECT_LT(highest - lowest, 64u * 1024u) << "the stack grew with the number of files";
+    EXPECT_EQ(transport_.sent.size(), 1u);
+    EXPECT_LT(highest - lowest, 16u * 1024u) << "the stack grew with the number of files";
+}
+
+// ---- Login ---------------------------------------------------------------------------------------------------
+
+TEST_F(ManifestProviderTest, LoginFetchesTheManifestByItsHashAndReadsItsFileList) {
+    const std::string xml = "\xEF\xBB\xBF<manifest data='drama.bytes'><episodes><episode><assets>"
+                            "<asset hash='11111111111111111111111111111111' path='pics/a.png'/>"
+                            "</assets></episode></episodes></manifest>";
+    const std::string hash = Md5Of(xml);
+    transport_.Serve("https://x/manifest", xml);
+    auto login = std::make_shared<ManifestResourceProvider>(
+        std::vector<ManifestEntry>{{hash, hash, "https://x/manifest", "", false, 1}}, true, std::nullopt,
+        std::nullopt, ManifestCacheSettings{}, runner_);
+    std::optional<std::string> text;
+    ResourceProvider::LoadText(login.get(), hash, [&](std::optional<std::string> t) { text = std::move(t); });
+    transport_.Flush();
+    ASSERT_TRUE(text.has_value());
+    const auto manifest = ResourceManifest::Parse(*text);
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(manifest->data, "drama.bytes");
+    ASSERT_EQ(manifest->GetFiles().size(), 1u);
+    EXPECT_EQ(manifest->GetFiles()[0].path, "pics/a.png");
 }
 
 // ---- The runner ----------------------------------------------------------------------------------------------
