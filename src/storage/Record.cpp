@@ -1,6 +1,7 @@
 #include "storage/Record.h"
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 #include <shared_mutex>
 
@@ -89,6 +90,10 @@ std::optional<int32_t> EnumInfo::Parse(std::string_view name) const {
         for (size_t i = 0; i < name.size() && same; ++i) same = lower(candidate[i]) == lower(name[i]);
         if (same) return v;
     }
+    // A value without a name is written as its decimal text.
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (ec == std::errc() && end == name.data() + name.size() && !name.empty()) return value;
     return std::nullopt;
 }
 

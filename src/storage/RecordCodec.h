@@ -39,7 +39,8 @@ struct EnumInfo {
     std::vector<std::pair<std::string_view, int32_t>> values;
 
     std::string_view NameOf(int32_t value) const;                      // empty when unnamed
-    std::optional<int32_t> Parse(std::string_view name) const;         // ignoring ASCII case
+    // The value of a name (ignoring ASCII case) or of a decimal text; nothing when neither.
+    std::optional<int32_t> Parse(std::string_view name) const;
 };
 
 // Declares the names of enum E (at namespace scope, in E's namespace, after E).

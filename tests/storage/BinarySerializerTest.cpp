@@ -274,6 +274,7 @@ TEST_F(BinarySerializerTest, ConversionsAndRefusalsPerMember) {
         {"int into float", "f", Bytes().Int(3), [](auto& k) { return k.f == 3.0f; }, ""},
         {"int into enum", "m", Bytes().Int(1), [](auto& k) { return k.m == Mood::Angry; }, ""},
         {"enum name ignores case", "m", Bytes().Str("cALM"), [](auto& k) { return k.m == Mood::Calm; }, ""},
+        {"unnamed enum value as text", "m", Bytes().Str("7"), [](auto& k) { return static_cast<int>(k.m) == 7; }, ""},
         {"unknown enum name", "m", Bytes().Str("Sleepy"), [](auto& k) { return k.m == Mood::Happy; },
          "Invalid cast: String to Mood in m"},
         {"float into bool", "b", Bytes().Float(1), [](auto& k) { return k.b; }, "Invalid cast: Single to Boolean in b"},

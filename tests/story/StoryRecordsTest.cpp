@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "storage/BinarySerializer.h"
+#include "story/Chapter.h"
+#include "story/Commands.h"
+#include "story/DramaData.h"
+#include "story/Scene2DData.h"
+#include "story/StoryRecords.h"
+
+using namespace plotwave;
+using namespace plotwave::story;
+using storage::BinarySerializer;
+using storage::RecordRegistry;
+
+namespace {
+
+// Stored names and member orders of every concrete story record: the story file format.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kStoredTypes = {
+        {"Plotwave.Player.UnknownCommand", {"id", "startTime"}},
+        {"Plotwave.Player.Commands.Jump", {"id", "nextID", "startTime"}},
+        {"Plotwave.Player.Commands.Expression", {"expression", "id", "startTime"}},
+        {"Plotwave.Player.Commands.Condition", {"condition", "elseID", "id", "nextID", "startTime"}},
+        {"Plotwave.Player.Commands.Content", {"id", "speaker", "startTime", "text"}},
+        {"Plotwave.Player.Commands.UI.Text", {"disableTyping", "id", "speaker", "startTime", "text"}},
+        {"Plotwave.Player.Commands.UI.HideText", {"id", "startTime"}},
+        {"Plotwave.Player.Commands.UI.WaitInput", {"id", "nextID", "startTime"}},
+        {"Plotwave.Player.Commands.UI.Choice", {"condition", "id", "label", "nextID", "startTime", "purchaseID", "text"}},
+        {"Plotwave.Player.Commands.UI.PremiumChoice", {"condition", "id", "label", "nextID", "startTime", "purchaseID", "text"}},
+        {"Plotwave.Player.Commands.UI.Popup", {"id", "startTime", "text", "title"}},
+        {"Plotwave.Player.Commands.UI.PopupYesNo", {"id", "nextNoID", "nextYesID", "startTime", "text", "title"}},
+        {"Plotwave.Player.Commands.UI.Banner", {"id", "image", "startTime", "url"}},
+        {"Plotwave.Player.Commands.UI.ChapterEnd", {"id", "startTime"}},
+        {"Plotwave.Player.Commands.UI.JumpToChapter", {"chapterId", "id", "startTime"}},
+        {"Plotwave.Player.Commands.UI.EpisodeEnd", {"id", "startTime"}},
+        {"Plotwave.Player.Commands.UI.TextArrow", {"characters", "id", "startTime"}},
+        {"Plotwave.Player.Commands.UI.TextArrow+kvp", {"Key", "Value"}},
+        {"Plotwave.Player.Commands.UI.AIChat", {"affection", "id", "name", "objectID", "profile", "startTime", "text"}},
+        {"Plotwave.Player.Commands.UI.AIYesNoChat", {"affection", "id", "name", "objectID", "profile", "response", "startTime", "text"}},
+        {"Plotwave.Player.Commands.SceneTransition.TransitionCommand", {"easing", "id", "startTime", "time"}},
+        {"Plotwave.Player.Commands.SceneTransition.Fade", {"b", "easing", "g", "id", "r", "startTime", "time"}},
+        {"Plotwave.Player.Commands.SceneTransition.Blend", {"easing", "id", "startTime", "time"}},
+        {"Plotwave.Player.Commands.SceneTransition.Mask", {"easing", "id", "maskTexture", "soft", "startTime", "time"}},
+        {"Plotwave.Player.Commands.SceneTransition.PageCurl", {"easing", "id", "startTime", "time"}},
+        {"Plotwave.Player.Commands.SceneTransition.WaterDrop", {"easing", "id", "startTime", "time"}},
+        {"Plotwave.Player.Commands.SceneTransition.Zoom", {"easing", "id", "startTime", "time"}},
+        {"Plotwave.Player.Commands.SceneTransition.Shader", {"easing", "id", "name", "startTime", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.AddObject", {"condition", "descriptionID", "id", "objectID", "startTime"}},
+        {"Plotwave.Player.Commands.Scene2D.RemoveObject", {"id", "objectID", "startTime"}},
+        {"Plotwave.Player.Commands.Scene2D.MoveObjectXY", {"easing", "id", "objectID", "scale", "startTime", "time", "x", "y"}},
+        {"Plotwave.Player.Commands.Scene2D.MoveObjectID", {"anchor", "easing", "id", "objectID", "startTime", "targetID", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.FollowObject", {"anchor", "id", "objectID", "startTime", "targetID", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.AnimateObject", {"animation", "id", "objectID", "startTime", "time", "track", "weight"}},
+        {"Plotwave.Player.Commands.Scene2D.SetObjectVars", {"id", "objectID", "startTime", "variables"}},
+        {"Plotwave.Player.Commands.Scene2D.SetObjectColor", {"b", "g", "id", "objectID", "r", "saturation", "startTime", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.FlipObject", {"id", "objectID", "startTime"}},
+        {"Plotwave.Player.Commands.Scene2D.PushObjectFront", {"id", "objectID", "startTime"}},
+        {"Plotwave.Player.Commands.Scene2D.ObjectTransition", {"id", "objectID", "outTransition", "startTime", "time", "type"}},
+        {"Plotwave.Player.Commands.Scene2D.SetObjectClickable", {"id", "nextID", "objectID", "startTime"}},
+        {"Plotwave.Player.Commands.Scene2D.MoveCameraXY", {"easing", "id", "scale", "startTime", "time", "x", "y"}},
+        {"Plotwave.Player.Commands.Scene2D.MoveCameraID", {"anchor", "easing", "id", "startTime", "targetID", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.MoveCameraIDS", {"anchor", "easing", "id", "scale", "startTime", "targetID", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.CameraFollow", {"anchor", "id", "startTime", "targetID", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.ShakeCamera", {"amountX", "amountY", "id", "layers", "startTime", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.CameraColor", {"b", "g", "id", "layers", "r", "saturation", "startTime", "time"}},
+        {"Plotwave.Player.Commands.Scene2D.Particles", {"atlasPath", "emitter", "id", "layer", "path", "rotation", "scale", "startTime", "x", "y"}},
+        {"Plotwave.Player.Commands.Scene2D.Video", {"id", "layer", "path", "startTime"}},
+        {"Plotwave.Player.Commands.QTE.Count", {"count", "failID", "id", "nextID", "startTime", "time"}},
+        {"Plotwave.Player.Commands.QTE.Rythm", {"bkgImg", "failID", "frameColor", "frameFailColor", "framePassColor", "frames", "height", "id", "markImg", "markX", "nextID", "speed", "startTime", "width"}},
+        {"Plotwave.Player.Commands.QTE.Rythm+Color", {"a", "b", "g", "r"}},
+        {"Plotwave.Player.Commands.Experimental.TextBoxLeftMargin", {"id", "startTime", "value"}},
+        {"Plotwave.Player.Commands.Audio.PlayAmbient", {"fadeTime", "id", "name", "startTime"}},
+        {"Plotwave.Player.Commands.Audio.StopAmbient", {"fadeTime", "id", "startTime"}},
+        {"Plotwave.Player.Commands.Audio.PlayBGM", {"fadeTime", "id", "name", "startTime"}},
+        {"Plotwave.Player.Commands.Audio.StopBGM", {"fadeTime", "id", "startTime"}},
+        {"Plotwave.Player.Commands.Audio.PlaySFX", {"id", "name", "startTime"}},
+        {"Plotwave.Player.Commands.Audio.StopAllSFX", {"id", "name", "startTime"}},
+        {"Plotwave.Player.Commands.Audio.PlayVoice", {"id", "name", "startTime"}},
+        {"Plotwave.Player.Commands.Audio.StopAllVoices", {"id", "name", "startTime"}},
+        {"Plotwave.Player.Chapter", {"id", "states"}},
+        {"Plotwave.Player.Chapter+CommandState", {"commands", "id"}},
+        {"Plotwave.Player.Drama.DramaData", {"defaultPlayerName", "episodes", "id", "lang", "orientation", "package"}},
+        {"Plotwave.Player.Drama.DramaData+Episode", {"chapters", "id", "name", "thumbnail"}},
+        {"Plotwave.Player.Drama.DramaData+Chapter", {"assets", "id", "modules", "path"}},
+        {"Data.DramaData", {"assets", "choiceMetrics", "drama", "hash"}},
+        {"Plotwave.Player.Drama.Scene2DData", {"descriptions", "height", "layers", "width"}},
+        {"Plotwave.Player.Scene2D.LayerDescription", {"influence", "name"}},
+};
+
+}  // namespace
+
+TEST(StoryRecords, StoredNamesAndMemberOrders) {
+    RegisterStoryRecords();
+    for (const auto& [name, members] : kStoredTypes) {
+        const storage::RecordType* type = RecordRegistry::Find(name);
+        ASSERT_TRUE(type) << name;
+        EXPECT_FALSE(type->IsAbstract()) << name;
+        std::vector<std::string> stored;
+        for (const auto& m : type->WriteOrder()) stored.emplace_back(m.name);
+        EXPECT_EQ(stored, members) << name;
+    }
+    for (const char* abstract : {"Plotwave.Player.Command", "Plotwave.Player.MetaCommand", "Plotwave.Player.InputCommand",
+                                 "Plotwave.Player.Commands.Scene2D.MoveObject", "Plotwave.Player.Commands.Scene2D.MoveCamera",
+                                 "Plotwave.Player.Commands.Audio.PlayCommand", "Plotwave.Player.Scene2D.NodeDescription"}) {
+        ASSERT_TRUE(RecordRegistry::Find(abstract)) << abstract;
+        EXPECT_TRUE(RecordRegistry::Find(abstract)->IsAbstract()) << abstract;
+    }
+}
+
+// Every concrete record, made with its defaults, reads back as itself and writes the same bytes again.
+TEST(StoryRecords, EveryRecordRoundTrips) {
+    RegisterStoryRecords();
+    for (const auto& [name, members] : kStoredTypes) {
+        auto record = RecordRegistry::Find(name)->Create();
+        ASSERT_TRUE(record) << name;
+        auto bytes = BinarySerializer::Serialize(*record);
+        ASSERT_TRUE(bytes) << name;
+        std::vector<std::string> reports;
+        storage::BinaryReadOptions options;
+        options.onError = [&](const std::string& t) { reports.push_back(t); };
+        auto back = BinarySerializer::Deserialize<storage::Record>(*bytes, options);
+        ASSERT_TRUE(back) << name;
+        EXPECT_EQ(back->Type().FullName(), name);
+        EXPECT_TRUE(reports.empty()) << name << ": " << (reports.empty() ? "" : reports[0]);
+        EXPECT_EQ(*BinarySerializer::Serialize(*back), *bytes) << name;
+    }
+}
+
+TEST(StoryRecords, FreshIdentifiersAreDistinctGuids) {
+    std::regex guid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        commands::Jump jump;
+        ASSERT_TRUE(jump.id);
+        EXPECT_TRUE(std::regex_match(*jump.id, guid)) << *jump.id;
+        seen.insert(*jump.id);
+    }
+    EXPECT_EQ(seen.size(), 2000u);
+    EXPECT_TRUE(Chapter().id && Chapter::CommandState().id && DramaData().id && DramaData::Episode().id &&
+                DramaData::Chapter().id);
+}
+
+TEST(StoryRecords, DefaultsThatDifferFromZero) {
+    commands::qte::Rythm rythm;
+    ASSERT_TRUE(rythm.frameColor && rythm.framePassColor && rythm.frameFailColor);
+    EXPECT_NE(rythm.frameColor, rythm.framePassColor);
+    EXPECT_NE(rythm.framePassColor, rythm.frameFailColor);
+    rythm.frameColor->r = 0;
+    EXPECT_EQ(rythm.framePassColor->r, 1);
+    EXPECT_EQ(rythm.frameFailColor->a, 1);
+    EXPECT_EQ(commands::scene::MoveObjectXY().scale, 1);
+    EXPECT_EQ(commands::scene::AnimateObject().weight, 1);
+    EXPECT_EQ(commands::scene::CameraColor().saturation, 1);
+    EXPECT_EQ(LayerDescription().influence, 1);
+    EXPECT_EQ(commands::scene::ObjectTransition().type, commands::scene::ObjectTransitionType::Fade);
+    commands::ui::PremiumChoice premium;
+    EXPECT_NE(dynamic_cast<commands::ui::Choice*>(&premium), nullptr);
+    EXPECT_NE(dynamic_cast<InputCommand*>(&premium), nullptr);
+}
+
+TEST(StoryRecords, ObjectTransitionLegacyFix) {
+    using commands::scene::ObjectTransitionType;
+    struct Case {
+        ObjectTransitionType stored;
+        bool out;
+        ObjectTransitionType type;
+        bool outAfter;
+    };
+    for (Case c : {Case{ObjectTransitionType::FadeOut, false, ObjectTransitionType::Fade, true},
+                   Case{ObjectTransitionType::FadeIn, false, ObjectTransitionType::Fade, false},
+                   Case{ObjectTransitionType::FadeIn, true, ObjectTransitionType::Fade, true},
+                   Case{ObjectTransitionType::Blur, false, ObjectTransitionType::Blur, false},
+                   Case{ObjectTransitionType::WipeRight, true, ObjectTransitionType::WipeRight, true}}) {
+        commands::scene::ObjectTransition t;
+        t.type = c.stored;
+        t.outTransition = c.out;
+        LegacyCommand& legacy = t;
+        EXPECT_EQ(&legacy.LegacyFix(), &t);
+        EXPECT_EQ(t.type, c.type);
+        EXPECT_EQ(t.outTransition, c.outAfter);
+        legacy.LegacyFix();  // a second call changes nothing
+        EXPECT_EQ(t.type, c.type);
+        EXPECT_EQ(t.outTransition, c.outAfter);
+    }
+}
