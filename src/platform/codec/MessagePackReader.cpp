@@ -20,26 +20,6 @@ MessagePackForm FormOfTypeByte(uint8_t b) {
     return kTable[b - 0xC0];
 }
 
-MessagePackKind KindOf(MessagePackForm form) {
-    using F = MessagePackForm;
-    using K = MessagePackKind;
-    switch (form) {
-        case F::PositiveFixInt: case F::UInt8: case F::UInt16: case F::UInt32: case F::UInt64: return K::UnsignedInt;
-        case F::NegativeFixInt: case F::Int8: case F::Int16: case F::Int32: case F::Int64: return K::SignedInt;
-        case F::Nil: return K::Nil;
-        case F::False: case F::True: return K::Bool;
-        case F::Float32: case F::Float64: return K::Float;
-        case F::FixStr: case F::Str8: case F::Str16: case F::Str32: return K::String;
-        case F::Bin8: case F::Bin16: case F::Bin32: return K::Binary;
-        case F::FixArray: case F::Array16: case F::Array32: return K::Array;
-        case F::FixMap: case F::Map16: case F::Map32: return K::Map;
-        case F::FixExt1: case F::FixExt2: case F::FixExt4: case F::FixExt8: case F::FixExt16:
-        case F::Ext8: case F::Ext16: case F::Ext32: return K::Extension;
-        case F::NeverUsed: return K::Invalid;
-    }
-    return K::Invalid;
-}
-
 std::string_view FormName(MessagePackForm form) {
     static constexpr std::string_view kNames[] = {
         "positive fixint", "negative fixint", "uint8", "uint16", "uint32", "uint64", "int8", "int16", "int32", "int64",
@@ -98,20 +78,8 @@ std::optional<MessagePackForm> MessagePackReader::PeekForm() const {
     return FormOfTypeByte(bytes_[offset_]);
 }
 
-bool MessagePackReader::TryReadNil() {
-    if (!failed_ && !AtEnd() && bytes_[offset_] == 0xC0) {
-        ++offset_;
-        return true;
-    }
-    return false;
-}
-
-bool MessagePackReader::EnterContainer() {
-    if (depth_ >= maxDepth_) {
-        return Fail("nesting deeper than " + std::to_string(maxDepth_) + " levels");
-    }
-    ++depth_;
-    return true;
+bool MessagePackReader::FailDepth() {
+    return Fail("nesting deeper than " + std::to_string(maxDepth_) + " levels");
 }
 
 bool MessagePackReader::Read(MessagePackItem& item) {

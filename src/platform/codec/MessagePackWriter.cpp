@@ -1,18 +1,16 @@
 #include "platform/codec/MessagePackWriter.h"
 
 #include <bit>
-#include <cstring>
 
 namespace plotwave::platform {
 
 void MessagePackWriter::PutTagged(uint8_t tag, uint64_t value, int bytes) {
-    size_t at = out_.size();
-    out_.resize(at + 1 + static_cast<size_t>(bytes));
-    uint8_t* p = out_.data() + at;
+    uint8_t p[9];
     p[0] = tag;
     for (int i = 0; i < bytes; ++i) {
         p[bytes - i] = static_cast<uint8_t>(value >> (8 * i));  // big-endian
     }
+    out_.insert(out_.end(), p, p + 1 + bytes);
 }
 
 void MessagePackWriter::WriteUInt(uint64_t value) {
@@ -102,12 +100,7 @@ void MessagePackWriter::WriteMapHeader(uint32_t count) {
 void MessagePackWriter::WriteRaw(std::span<const uint8_t> bytes) { WriteRaw(bytes.data(), bytes.size()); }
 
 void MessagePackWriter::WriteRaw(const uint8_t* bytes, size_t size) {
-    if (size == 0) {
-        return;
-    }
-    size_t at = out_.size();
-    out_.resize(at + size);
-    std::memcpy(out_.data() + at, bytes, size);
+    out_.insert(out_.end(), bytes, bytes + size);
 }
 
 }  // namespace plotwave::platform

@@ -24,7 +24,7 @@ bool WrongForm(ReadState& state, size_t at, std::string_view expected, MessagePa
     return state.reader.FailAt(at, text);
 }
 
-bool ReadInt32(ReadState& state, int32_t& out) {
+bool ReadInt32Slow(ReadState& state, int32_t& out) {
     MessagePackItem item;
     size_t at = state.reader.Offset();
     if (!state.reader.Read(item)) return false;
@@ -77,7 +77,7 @@ bool ReadBool(ReadState& state, bool& out) {
     }
 }
 
-bool ReadString(ReadState& state, NullableString& out) {
+bool ReadStringSlow(ReadState& state, NullableString& out) {
     MessagePackItem item;
     size_t at = state.reader.Offset();
     if (!state.reader.Read(item)) return false;
@@ -99,7 +99,7 @@ bool ReadKeyString(ReadState& state, std::string& out) {
     return true;
 }
 
-bool ReadContainerHeader(ReadState& state, MessagePackKind kind, std::string_view what, uint32_t& count) {
+bool ReadContainerHeaderSlow(ReadState& state, MessagePackKind kind, std::string_view what, uint32_t& count) {
     MessagePackItem item;
     size_t at = state.reader.Offset();
     if (!state.reader.Read(item)) return false;

@@ -19,6 +19,7 @@
 //
 // Index: aliases · tables · encoding · decoding · public entry points.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -146,10 +147,8 @@ constexpr bool IsWireList = IsVector<T>::value && !IsVectorOfPairs<T>::value;
 
 inline void WriteKey(std::vector<uint8_t>& out, std::string_view key) {
     // Keys are at most 31 bytes (checked per table), so they are fixstr: one header byte and the text.
-    size_t at = out.size();
-    out.resize(at + 1 + key.size());
-    out[at] = static_cast<uint8_t>(0xA0 | key.size());
-    std::memcpy(out.data() + at + 1, key.data(), key.size());
+    out.push_back(static_cast<uint8_t>(0xA0 | key.size()));
+    out.insert(out.end(), key.begin(), key.end());
 }
 
 template <class T>
@@ -226,73 +225,141 @@ struct ReadState {
 };
 
 bool WrongForm(ReadState& state, size_t at, std::string_view expected, MessagePackForm found);
-bool ReadInt32(ReadState& state, int32_t& out);
+bool ReadInt32Slow(ReadState& state, int32_t& out);
+bool ReadStringSlow(ReadState& state, NullableString& out);
 bool ReadBool(ReadState& state, bool& out);
-bool ReadString(ReadState& state, NullableString& out);
+
+inline bool ReadInt32(ReadState& state, int32_t& out) {
+    return state.reader.TryReadInt32(out) || ReadInt32Slow(state, out);
+}
+inline bool ReadString(ReadState& state, NullableString& out) {
+    std::string_view text;
+    if (state.reader.TryReadStr(text)) {
+        out.emplace(text);
+        return true;
+    }
+    return ReadStringSlow(state, out);
+}
 bool ReadKeyString(ReadState& state, std::string& out);
 // Reads an array or map header (any form) where `what` is expected; nil was handled by the caller.
-bool ReadContainerHeader(ReadState& state, MessagePackKind kind, std::string_view what, uint32_t& count);
+bool ReadContainerHeaderSlow(ReadState& state, MessagePackKind kind, std::string_view what, uint32_t& count);
+inline bool ReadContainerHeader(ReadState& state, MessagePackKind kind, std::string_view what, uint32_t& count) {
+    return state.reader.TryReadFixContainer(kind == MessagePackKind::Map, count) ||
+           ReadContainerHeaderSlow(state, kind, what, count);
+}
 
 template <class T>
 bool ReadValue(ReadState& state, T& out);
 
+template <class T, size_t I>
+bool ReadField(ReadState& state, T& out) {
+    constexpr auto field = std::get<I>(T::Wire().fields);
+    return ReadValue(state, out.*(field.member));
+}
+
+template <class M>
+[[gnu::always_inline]] inline void ResetMember(M& member) {
+    if constexpr (IsOptional<M>::value) {
+        if (member.has_value()) member.reset();
+    } else {
+        member = M{};
+    }
+}
+
+[[gnu::always_inline]] inline bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// Per record type, built at compile time: its keys and one reader per member, by index.
+template <class T>
+struct RecordReaders {
+    static constexpr auto table = T::Wire();
+    static constexpr size_t count = table.fieldCount;
+    using Reader = bool (*)(ReadState&, T&);
+    static constexpr std::array<std::string_view, count> keys =
+        std::apply([](const auto&... f) { return std::array<std::string_view, count>{f.key...}; }, table.fields);
+    static constexpr std::array<Reader, count> readers = []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<Reader, count>{&ReadField<T, I>...};
+    }(std::make_index_sequence<count>{});
+
+    static void Reset(T& out) {
+        std::apply([&](const auto&... f) { (ResetMember(out.*(f.member)), ...); }, table.fields);
+    }
+};
+
+// Reads the record's map or array into `out`, which the caller has just default-constructed.
 template <class T>
 bool ReadRecord(ReadState& state, T& out) {
-    constexpr auto table = T::Wire();
+    using R = RecordReaders<T>;
+    constexpr auto& table = R::table;
     constexpr MessagePackKind kind = table.form == RecordForm::Map ? MessagePackKind::Map : MessagePackKind::Array;
     uint32_t count = 0;
     if (!ReadContainerHeader(state, kind, table.name, count)) return false;
     // Start from the zero value of every member: what the message lacks is 0, false or null.
-    out = T{};
-    std::apply([&](const auto&... f) { ((out.*(f.member) = typename std::decay_t<decltype(f)>::Type{}), ...); },
-               table.fields);
+    R::Reset(out);
     MessagePackReader& r = state.reader;
     if (!r.EnterContainer()) return false;
-    bool ok = true;
     if constexpr (table.form == RecordForm::Map) {
+        constexpr size_t first = table.requestCode.empty() ? 0 : 1;  // entry index of the first member
         for (uint32_t i = 0; i < count; ++i) {
-            MessagePackItem key;
-            size_t at = r.Offset();
-            if (!r.Read(key)) return false;
-            if (key.Kind() != MessagePackKind::String) {
-                state.Within(table.name);
-                return WrongForm(state, at, "a string key", key.form);
+            std::string_view key;
+            if (!r.TryReadStr(key)) {
+                MessagePackItem item;
+                size_t at = r.Offset();
+                if (!r.Read(item)) return false;
+                if (item.Kind() != MessagePackKind::String) {
+                    state.Within(table.name);
+                    return WrongForm(state, at, "a string key", item.form);
+                }
+                key = item.bytes;
             }
-            bool matched = false;
+            // Senders write the declared order, so the member at this entry's place is tried first.
+            size_t index = R::count;
+            if (i >= first && i - first < R::count && SameKey(key, R::keys[i - first])) {
+                index = i - first;
+            } else {
+                for (size_t k = 0; k < R::count; ++k) {
+                    if (SameKey(key, R::keys[k])) {
+                        index = k;
+                        break;
+                    }
+                }
+            }
+            if (index < R::count) {
+                if (!R::readers[index](state, out)) {
+                    state.Within(std::string(table.name) + "." + std::string(R::keys[index]));
+                    return false;
+                }
+                continue;
+            }
             if constexpr (!table.requestCode.empty()) {
-                if (key.bytes == "id") {
+                if (key == "id") {
                     NullableString ignored;
                     if (!ReadString(state, ignored)) {
                         state.Within(std::string(table.name) + ".id");
                         return false;
                     }
-                    matched = true;
+                    continue;
                 }
             }
-            auto tryField = [&](const auto& f) {
-                if (matched || key.bytes != f.key) return;
-                matched = true;
-                ok = ReadValue(state, out.*(f.member));
-                if (!ok) state.Within(std::string(table.name) + "." + std::string(f.key));
-            };
-            std::apply([&](const auto&... f) { (tryField(f), ...); }, table.fields);
-            if (!ok) return false;
-            if (!matched && !r.Skip()) {
+            if (!r.Skip()) {
                 state.Within(table.name);
                 return false;
             }
         }
     } else {
-        uint32_t index = 0;
-        auto readOne = [&](const auto& f) {
-            if (!ok || index >= count) return;
-            ok = ReadValue(state, out.*(f.member));
-            if (!ok) state.Within(std::string(table.name) + "[" + std::to_string(index) + "]");
-            ++index;
-        };
-        std::apply([&](const auto&... f) { (readOne(f), ...); }, table.fields);
-        if (!ok) return false;
-        for (uint32_t i = static_cast<uint32_t>(table.fieldCount); i < count; ++i) {
+        size_t filled = count < R::count ? count : R::count;
+        for (size_t i = 0; i < filled; ++i) {
+            if (!R::readers[i](state, out)) {
+                state.Within(std::string(table.name) + "[" + std::to_string(i) + "]");
+                return false;
+            }
+        }
+        for (uint32_t i = static_cast<uint32_t>(R::count); i < count; ++i) {
             if (!r.Skip()) {
                 state.Within(table.name);
                 return false;
@@ -325,7 +392,7 @@ bool ReadValue(ReadState& state, T& out) {
             return true;
         }
         if constexpr (WireRecord<Inner>) {
-            if (!out) out.emplace();
+            out.emplace();
             return ReadRecord(state, *out);
         } else {
             Inner inner{};
@@ -413,6 +480,13 @@ struct Decoded {
 // Writes `value` (nil when null) at `offset`, dropping whatever followed it; returns the bytes written.
 template <class T>
 size_t Serialize(std::vector<uint8_t>& buffer, size_t offset, const Nullable<T>& value) {
+    buffer.resize(offset);
+    MessagePackWriter writer(buffer);
+    detail::WriteValue(writer, buffer, value);
+    return buffer.size() - offset;
+}
+template <class T>
+size_t Serialize(std::vector<uint8_t>& buffer, size_t offset, const T& value) {
     buffer.resize(offset);
     MessagePackWriter writer(buffer);
     detail::WriteValue(writer, buffer, value);
