@@ -1,5 +1,7 @@
 #include "server/api/BuildConfig.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -72,6 +74,21 @@ BuildConfig BuildConfig::Load(const std::filesystem::path& file) {
 }
 
 BuildConfig BuildConfig::LoadDefault() { return Load(platform::Folders::Current().applicationData / kFileName); }
+
+namespace {
+std::optional<BuildConfig>& Stored() {
+    static std::optional<BuildConfig> config;
+    return config;
+}
+}  // namespace
+
+const BuildConfig& BuildConfig::Current() {
+    auto& stored = Stored();
+    if (!stored) stored = LoadDefault();
+    return *stored;
+}
+
+void BuildConfig::SetCurrent(BuildConfig config) { Stored() = std::move(config); }
 
 WebRequestOptions BuildConfig::SenderOptions() const {
     WebRequestOptions options;

@@ -37,6 +37,9 @@ struct BuildConfig {
     static BuildConfig Load(const std::filesystem::path& file);
     // From kFileName in the current application data folder.
     static BuildConfig LoadDefault();
+    // The process-wide configuration: LoadDefault() on first use unless set before (the launcher, tests).
+    static const BuildConfig& Current();
+    static void SetCurrent(BuildConfig config);
 
     // The API sender's options for these time-outs (a libcurl client).
     WebRequestOptions SenderOptions() const;

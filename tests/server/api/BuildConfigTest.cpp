@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/fs/TempDir.h"
 
 namespace plotwave::server {
@@ -44,6 +45,21 @@ TEST(BuildConfig, FileOverridesTheDefaults) {
     EXPECT_EQ(config.connectTimeout, std::chrono::milliseconds(2500));
     EXPECT_EQ(config.SenderOptions().timeout, std::chrono::milliseconds(9000));
     EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(BuildConfig, LoadDefaultReadsTheApplicationDataFolder) {
+    plotwave::testing::TempDir dir;
+    auto previous = platform::Folders::Current();
+    platform::Folders::SetCurrent(platform::Folders::RootedIn(dir.Path()));
+    ASSERT_TRUE(platform::Files::WriteAtomic(platform::Folders::Current().applicationData / BuildConfig::kFileName,
+                                             std::string_view(R"({"api_url": "https://a.test/api"})")));
+    BuildConfig::SetCurrent(BuildConfig::LoadDefault());
+    EXPECT_EQ(BuildConfig::Current().apiUrl, "https://a.test/api");
+    BuildConfig replaced;
+    replaced.apiUrl = "https://b.test/api";
+    BuildConfig::SetCurrent(replaced);
+    EXPECT_EQ(BuildConfig::Current().apiUrl, "https://b.test/api");
+    platform::Folders::SetCurrent(previous);
 }
 
 TEST(BuildConfig, BadValuesKeepTheirDefaultsAndNeverLogValues) {
