@@ -1,0 +1,91 @@
+// The build configuration file: defaults, overrides, and bad values that are logged by key name only.
+
+#include "server/api/BuildConfig.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/TempDir.h"
+
+namespace plotwave::server {
+namespace {
+
+using platform::LogCapture;
+using platform::LogLevel;
+
+TEST(BuildConfig, MissingFileGivesTheBuiltInDefaults) {
+    plotwave::testing::TempDir dir;
+    LogCapture log;
+    BuildConfig config = BuildConfig::Load(dir.Path() / BuildConfig::kFileName);
+    EXPECT_EQ(config.clientId, "2");
+    EXPECT_EQ(config.apiUrl, "");
+    EXPECT_EQ(config.clientSecret, "");
+    EXPECT_EQ(config.connectTimeout, std::chrono::milliseconds(10000));
+    EXPECT_EQ(config.timeout, std::chrono::milliseconds(60000));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Config: no build-config.json"), 1u);
+}
+
+TEST(BuildConfig, FileOverridesTheDefaults) {
+    plotwave::testing::TempDir dir;
+    auto file = dir.Path() / BuildConfig::kFileName;
+    ASSERT_TRUE(platform::Files::WriteAtomic(file, std::string_view(R"({
+        "api_url": "https://api.example.test/api", "token_url": "https://api.example.test/oauth/token",
+        "client_secret": "top-secret", "ad_game_id": "1234", "connect_timeout_ms": 2500, "timeout_ms": 9000
+    })")));
+    LogCapture log;
+    BuildConfig config = BuildConfig::Load(file);
+    EXPECT_EQ(config.apiUrl, "https://api.example.test/api");
+    EXPECT_EQ(config.tokenUrl, "https://api.example.test/oauth/token");
+    EXPECT_EQ(config.clientId, "2");
+    EXPECT_EQ(config.clientSecret, "top-secret");
+    EXPECT_EQ(config.adGameId, "1234");
+    EXPECT_EQ(config.signInConfig, "");
+    EXPECT_EQ(config.connectTimeout, std::chrono::milliseconds(2500));
+    EXPECT_EQ(config.SenderOptions().timeout, std::chrono::milliseconds(9000));
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(BuildConfig, LoadDefaultReadsTheApplicationDataFolder) {
+    plotwave::testing::TempDir dir;
+    auto previous = platform::Folders::Current();
+    platform::Folders::SetCurrent(platform::Folders::RootedIn(dir.Path()));
+    ASSERT_TRUE(platform::Files::WriteAtomic(platform::Folders::Current().applicationData / BuildConfig::kFileName,
+                                             std::string_view(R"({"api_url": "https://a.test/api"})")));
+    BuildConfig::SetCurrent(BuildConfig::LoadDefault());
+    EXPECT_EQ(BuildConfig::Current().apiUrl, "https://a.test/api");
+    BuildConfig replaced;
+    replaced.apiUrl = "https://b.test/api";
+    BuildConfig::SetCurrent(replaced);
+    EXPECT_EQ(BuildConfig::Current().apiUrl, "https://b.test/api");
+    platform::Folders::SetCurrent(previous);
+}
+
+TEST(BuildConfig, BadValuesKeepTheirDefaultsAndNeverLogValues) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"({"client_secret": ["top-secret"]})", "'client_secret' in test is not text"},
+        {R"({"client_id": 7, "api_url": "x", "token_url": "y"})", "'client_id' in test is not text"},
+        {R"({"timeout_ms": -1, "client_secret": "top-secret"})", "'timeout_ms' in test is not a positive number"},
+        {R"({"connect_timeout_ms": "5"})", "'connect_timeout_ms' in test is not a positive number"},
+        {R"(["top-secret"])", "Config: test is not a JSON object"},
+        {"{\"client_secret\": \"top-secret", "Config: test is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        BuildConfig config = BuildConfig::FromJson(c.text, "test");
+        EXPECT_EQ(config.clientId, "2");
+        EXPECT_EQ(config.timeout, std::chrono::milliseconds(60000));
+        EXPECT_EQ(config.connectTimeout, std::chrono::milliseconds(10000));
+        EXPECT_EQ(log.Count(LogLevel::Error, c.logged), 1u);
+        for (const auto& entry : log.Entries()) EXPECT_EQ(entry.text.find("top-secret"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace plotwave::server
