@@ -36,6 +36,7 @@ convert "$tmp/pattern.pam" -alpha off -depth 16 "${strip[@]}" PNG48:pattern-16bi
 convert "$tmp/pattern.pam" "${strip[@]}" -interlace PNG PNG32:pattern-interlaced.png
 convert "$tmp/pattern-8x8.pam" "${strip[@]}" PNG32:pattern-8x8.png
 convert "$tmp/pattern.pam" -alpha off -strip -quality 95 -sampling-factor 1x1 pattern.jpg
+convert "$tmp/pattern-8x8.pam" -alpha off -strip -quality 95 -sampling-factor 1x1 pattern-8x8.jpg
 convert "$tmp/pattern.pam" -alpha off -strip -quality 95 -sampling-factor 1x1 -colorspace CMYK pattern-cmyk.jpg
 convert "$tmp/pattern.pam" -define bmp:format=bmp4 BMP:pattern.bmp
 convert "$tmp/pattern.pam" -alpha off BMP3:pattern-24.bmp
