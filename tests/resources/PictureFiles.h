@@ -25,6 +25,10 @@ inline void AppendBe32(Bytes& b, uint32_t v) {
 }
 inline void Append(Bytes& b, std::string_view text) { b.insert(b.end(), text.begin(), text.end()); }
 inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    Append(a, b);
+    return a;
+}
 
 // `count` bytes counting up from `first`, so every byte of a level can be traced.
 inline Bytes Counting(size_t count, uint8_t first = 0) {
