@@ -66,6 +66,31 @@ std::optional<Layout> ChooseLayout(std::span<const uint8_t> b, std::string_view&
     return Layout{PictureFormat::Alpha8};
 }
 
+// Copies 4-byte pixels swapping bytes 0 and 2 and/or setting byte 3, four pixels at a time.
+template <bool Swap, bool Opaque>
+void RepackPixels32(const uint8_t* in, std::span<uint8_t> bytes) {
+    using Lanes = uint32_t __attribute__((vector_size(16)));
+    auto repack = [](auto v) {
+        if constexpr (Swap) v = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+        if constexpr (Opaque) v |= 0xFF000000u;
+        return v;
+    };
+    uint8_t* p = bytes.data();
+    uint8_t* const end = p + bytes.size();
+    for (; end - p >= 16; p += 16, in += 16) {
+        Lanes v;
+        std::memcpy(&v, in, 16);
+        v = repack(v);
+        std::memcpy(p, &v, 16);
+    }
+    for (; p < end; p += 4, in += 4) {
+        uint32_t v;
+        std::memcpy(&v, in, 4);
+        v = repack(v);
+        std::memcpy(p, &v, 4);
+    }
+}
+
 }  // namespace
 
 bool DdsDecoder::Sniff(std::span<const uint8_t> bytes) { return Matches(bytes, 0, "DDS "); }
@@ -103,16 +128,19 @@ PictureResult DdsDecoder::Decode(std::span<const uint8_t> bytes, int skipLevels)
     picture.height = int(height);
     picture.format = layout->format;
     picture.mipCount = int(levels - skip);
-    picture.bytes.assign(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + total));
-    const size_t step = size_t(platform::PictureBytesPerPixel(layout->format));
-    uint8_t* p = picture.bytes.data();
-    uint8_t* const end = p + picture.bytes.size();
-    if (layout->order == Order::SwapRedBlue && layout->forceOpaque) {
-        for (; p < end; p += 4) std::swap(p[0], p[2]), p[3] = 0xFF;
-    } else if (layout->order == Order::SwapRedBlue) {
-        for (; p < end; p += step) std::swap(p[0], p[2]);
-    } else if (layout->forceOpaque) {
-        for (p += 3; p < end; p += 4) *p = 0xFF;
+    const uint8_t* in = bytes.data() + at;
+    if (picture.format == PictureFormat::RGBA32 && (layout->order == Order::SwapRedBlue || layout->forceOpaque)) {
+        picture.bytes.resize(total);
+        if (layout->order != Order::SwapRedBlue) RepackPixels32<false, true>(in, picture.bytes);
+        else if (layout->forceOpaque) RepackPixels32<true, true>(in, picture.bytes);
+        else RepackPixels32<true, false>(in, picture.bytes);
+    } else {
+        picture.bytes.resize(total);
+        std::memcpy(picture.bytes.data(), in, total);
+        if (layout->order == Order::SwapRedBlue) {  // B, G, R
+            uint8_t* p = picture.bytes.data();
+            for (uint8_t* const end = p + picture.bytes.size(); p < end; p += 3) std::swap(p[0], p[2]);
+        }
     }
     return PictureResult::Accept(std::move(picture));
 }

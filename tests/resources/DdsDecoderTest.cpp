@@ -56,7 +56,7 @@ TEST(DdsDecoderTest, UncompressedLayouts) {
         EXPECT_EQ(result.picture->format, c.format) << c.what;
         EXPECT_EQ(result.picture->width, 2) << c.what;
         EXPECT_EQ(result.picture->mipCount, 1) << c.what;
-        EXPECT_EQ(result.picture->bytes, c.want) << c.what;
+        EXPECT_EQ(AsVector(result.picture->bytes), c.want) << c.what;
     }
 }
 
@@ -91,7 +91,7 @@ TEST(DdsDecoderTest, SkippingLevelsStartsAtASmallerLevel) {
     EXPECT_EQ(result.picture->height, 32);
     EXPECT_EQ(result.picture->mipCount, 7);
     const size_t start = 128 + 16384 + 4096;
-    EXPECT_EQ(result.picture->bytes, Bytes(file.begin() + start, file.end()));
+    EXPECT_EQ(AsVector(result.picture->bytes), Bytes(file.begin() + start, file.end()));
 
     // Skipping more than there are levels keeps the last one; -1 keeps them all.
     const PictureResult last = DdsDecoder::Decode(file, 40);

@@ -28,7 +28,7 @@ TEST(KtxDecoderTest, RgbRowsLoseTheirPadding) {
     ASSERT_TRUE(result) << result.refusal;
     EXPECT_EQ(result.picture->format, PictureFormat::RGB24);
     EXPECT_EQ(result.picture->mipCount, 1);
-    EXPECT_EQ(result.picture->bytes, Counting(30));
+    EXPECT_EQ(AsVector(result.picture->bytes), Counting(30));
 }
 
 TEST(KtxDecoderTest, EveryMipLevelLosesItsPadding) {
@@ -41,13 +41,13 @@ TEST(KtxDecoderTest, EveryMipLevelLosesItsPadding) {
     Bytes want = Counting(48, 0);
     Append(want, Counting(12, 100));
     Append(want, Counting(3, 200));
-    EXPECT_EQ(result.picture->bytes, want);
+    EXPECT_EQ(AsVector(result.picture->bytes), want);
 
     // 16-bit rows pad too: a 3 x 1 RGB565 level has 6 bytes stored as 8.
     const PictureResult rgb565 =
         KtxDecoder::Decode(KtxFile({.glInternalFormat = 0x8D62, .width = 3, .height = 1}, {PaddedRows(1, 6, 8, 7)}));
     ASSERT_TRUE(rgb565) << rgb565.refusal;
-    EXPECT_EQ(rgb565.picture->bytes, Counting(6, 7));
+    EXPECT_EQ(AsVector(rgb565.picture->bytes), Counting(6, 7));
 }
 
 TEST(KtxDecoderTest, CompressedLevelsAreAppendedAsTheyAre) {
@@ -66,7 +66,7 @@ TEST(KtxDecoderTest, CompressedLevelsAreAppendedAsTheyAre) {
     EXPECT_EQ(result.picture->height, 128);
     EXPECT_EQ(result.picture->format, PictureFormat::DXT1);
     EXPECT_EQ(result.picture->mipCount, 9);
-    EXPECT_EQ(result.picture->bytes, want);
+    EXPECT_EQ(AsVector(result.picture->bytes), want);
 
     // Level count 0 (the loader makes the mipmaps) reads one level.
     const PictureResult zero = KtxDecoder::Decode(

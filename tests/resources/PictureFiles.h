@@ -2,6 +2,8 @@
 // Small KTX, DDS, TGA and HEIC files built in code for the decoder tests: a header with the fields a
 // test names, then the data it gives.
 
+#include "platform/image/PicturePattern.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -27,11 +27,11 @@ TEST(TgaDecoderTest, TopRowFirstPicturesAreTurnedBottomRowFirst) {
     EXPECT_EQ(result.picture->format, PictureFormat::RGB24);
     EXPECT_EQ(result.picture->mipCount, 1);
     // The buffer starts with the bottom row (the file's second), the file's first row comes last; R, G, B.
-    EXPECT_EQ(result.picture->bytes, (Bytes{18, 17, 16, 21, 20, 19, 12, 11, 10, 15, 14, 13}));
+    EXPECT_EQ(AsVector(result.picture->bytes), (Bytes{18, 17, 16, 21, 20, 19, 12, 11, 10, 15, 14, 13}));
 
     const PictureResult bottomFirst = TgaDecoder::Decode(TgaFile({}, Counting(12, 10)));
     ASSERT_TRUE(bottomFirst) << bottomFirst.refusal;
-    EXPECT_EQ(bottomFirst.picture->bytes, (Bytes{12, 11, 10, 15, 14, 13, 18, 17, 16, 21, 20, 19}));
+    EXPECT_EQ(AsVector(bottomFirst.picture->bytes), (Bytes{12, 11, 10, 15, 14, 13, 18, 17, 16, 21, 20, 19}));
 }
 
 TEST(TgaDecoderTest, RunLengthPacketsAndImageIds) {
@@ -40,14 +40,14 @@ TEST(TgaDecoderTest, RunLengthPacketsAndImageIds) {
     const PictureResult rle = TgaDecoder::Decode(TgaFile({.imageType = 10, .width = 3, .height = 2, .depth = 32}, runs));
     ASSERT_TRUE(rle) << rle.refusal;
     EXPECT_EQ(rle.picture->format, PictureFormat::BGRA32);
-    EXPECT_EQ(rle.picture->bytes, (Bytes{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(AsVector(rle.picture->bytes), (Bytes{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 
     // An image ID of 5 bytes: the pixels start at offset 23.
     const Bytes file = TgaFile({.width = 1, .height = 1, .depth = 32, .id = Bytes(5, 0x77)}, {9, 8, 7, 6});
     ASSERT_EQ(file[23], 9);
     const PictureResult withId = TgaDecoder::Decode(file);
     ASSERT_TRUE(withId) << withId.refusal;
-    EXPECT_EQ(withId.picture->bytes, (Bytes{9, 8, 7, 6}));
+    EXPECT_EQ(AsVector(withId.picture->bytes), (Bytes{9, 8, 7, 6}));
 }
 
 // Runs of a few pixels, then raw packets, over a w x h picture of `depth` bits.

@@ -98,7 +98,7 @@ TEST(WebpDecoderTest, FixturesMatchLibwebpAndThePattern) {
         Bytes flipped(reference, reference + size_t(w) * size_t(h) * 4);
         WebPFree(reference);
         platform::FlipRows(flipped, size_t(w) * 4, h);
-        EXPECT_EQ(picture.bytes, flipped) << c.file;
+        EXPECT_EQ(AsVector(picture.bytes), flipped) << c.file;
     }
 }
 
@@ -106,12 +106,12 @@ TEST(WebpDecoderTest, OneRowStaysTwoRowsSwap) {
     const Bytes row = Counting(5 * 4, 1);
     const PictureResult one = WebpDecoder::Decode(EncodeLossless(row, 5, 1));
     ASSERT_TRUE(one) << one.refusal;
-    EXPECT_EQ(one.picture->bytes, row);
+    EXPECT_EQ(AsVector(one.picture->bytes), row);
 
     const Bytes column = {1, 2, 3, 255, 9, 8, 7, 255};
     const PictureResult two = WebpDecoder::Decode(EncodeLossless(column, 1, 2));
     ASSERT_TRUE(two) << two.refusal;
-    EXPECT_EQ(two.picture->bytes, (Bytes{9, 8, 7, 255, 1, 2, 3, 255}));
+    EXPECT_EQ(AsVector(two.picture->bytes), (Bytes{9, 8, 7, 255, 1, 2, 3, 255}));
 }
 
 TEST(WebpDecoderTest, DamagedFilesAreRefusedWithTheirReason) {

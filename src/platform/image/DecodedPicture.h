@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plotwave::platform {
@@ -51,12 +54,35 @@ inline constexpr int kMaxPictureSide = 16384;
 inline constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
 bool PictureSizeAllowed(int64_t width, int64_t height);
 
+// Leaves new elements uninitialised on resize: every decoder writes each byte it reserves, and
+// zero-filling a picture first would cost a whole extra pass over it.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PictureBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 struct DecodedPicture {
     int width = 0;
     int height = 0;
     PictureFormat format = PictureFormat::RGBA32;
     int mipCount = 1;
-    std::vector<uint8_t> bytes;  // every level, largest first; rows bottom row first
+    PictureBytes bytes;  // every level, largest first; rows bottom row first
 };
 
 struct PictureResult {

@@ -25,6 +25,9 @@ inline std::vector<uint8_t> ReadFixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A picture's bytes as a plain vector, to compare with expected bytes.
+inline std::vector<uint8_t> AsVector(const platform::PictureBytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
 // Pixel (x, y) of level 0 of an RGB24, RGBA32 or BGRA32 picture stored bottom row first, as R, G, B, A.
 inline Rgba PixelAt(const platform::DecodedPicture& picture, int x, int y) {
     const int bpp = platform::PictureBytesPerPixel(picture.format);
