@@ -1,19 +1,140 @@
-// The desktop launcher of the player.
+// The desktop launcher of the player: runs the frame loop from the real clock at the target frame rate until
+// `--frames N` frames have run or SIGINT/SIGTERM arrives, then tears the world down and exits 0.
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/fs/Folders.h"
+#include "platform/prefs/Settings.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Display.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 
-int main(int argc, char** argv) {
-    using plotwave::platform::Log;
+namespace {
+
+using namespace plotwave::platform;
+using Clock = std::chrono::steady_clock;
+
+// A frame never advances time by more than this, so a stall (a debugger, a suspended laptop) does not make every
+// timer fire at once.
+constexpr double kMaxFrameSeconds = 1.0 / 3.0;
+constexpr int kUncappedFrameRate = 60;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
+
+constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR] [--headless]";
+
+struct Options {
+    std::optional<long long> frames;
+    std::optional<std::string> dataDir;
+    bool headless = false;  // never open a window, even when a display is present
+    bool help = false;
+};
+
+std::optional<Options> Parse(int argc, char** argv) {
+    Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--help") {
-            Log::Info("usage: plotwave [--frames N]");
-            return EXIT_SUCCESS;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames" && i + 1 < argc) {
+            const char* text = argv[++i];
+            char* end = nullptr;
+            long long n = std::strtoll(text, &end, 10);
+            if (!*text || *end || n < 0) {
+                Log::Error(std::string("Plotwave: --frames needs a whole number of frames, not '") + text + "'");
+                return std::nullopt;
+            }
+            options.frames = n;
+        } else if (arg == "--data-dir" && i + 1 < argc) {
+            options.dataDir = argv[++i];
+            if (options.dataDir->empty()) {
+                Log::Error("Plotwave: --data-dir needs a folder");
+                return std::nullopt;
+            }
+        } else {
+            Log::Error("Plotwave: unknown or incomplete argument '" + arg + "'");
+            return std::nullopt;
         }
     }
-    Log::Info("Plotwave: started");
-    Log::Info("Plotwave: stopped");
+    return options;
+}
+
+// Until the app shell builds its own screens: one screen camera and a title card in the middle.
+void BuildTitleScene(World& world) {
+    SceneObject* cameraObject = world.CreateObject("Main Camera");
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    camera->view.orthographicSize = 5;
+    camera->view.backgroundColor = {0.08f, 0.07f, 0.12f, 1};
+
+    SceneObject* card = world.CreateObject("Title Card");
+    card->GetTransform().SetLocalScale({3, 1, 1});
+    SpriteRenderer* sprite = card->AddComponent<SpriteRenderer>();
+    const std::shared_ptr<Texture2D>& white = Texture2D::White();
+    sprite->SetSprite(Sprite::Whole(white, {0.5f, 0.5f}, static_cast<float>(white->Width())));  // one unit square
+    sprite->SetColor({0.85f, 0.45f, 0.3f, 1});
+}
+
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = Parse(argc, argv);
+    if (!options) {
+        Log::Info(kUsage);
+        return 2;
+    }
+    if (options->help) {
+        Log::Info(kUsage);
+        return EXIT_SUCCESS;
+    }
+    if (options->dataDir) Folders::SetCurrent(Folders::RootedIn(*options->dataDir));
+    InstallStopHandlers();
+
+    FrameLoop& loop = World::Current().Loop();
+    Log::Info("Plotwave: started, data in '" + Folders::Current().persistentData.string() + "'");
+
+    std::unique_ptr<Display> display = Display::Open("Plotwave Player", {540, 960}, !options->headless);
+    if (display) BuildTitleScene(World::Current());
+
+    long long frames = 0;
+    Clock::time_point last = Clock::now();
+    Clock::time_point next = last;
+    while (!stopRequested && (!options->frames || frames < *options->frames)) {
+        Clock::time_point now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        loop.Step(dt < kMaxFrameSeconds ? dt : kMaxFrameSeconds);
+        ++frames;
+        if (display && !display->Frame(World::Current())) break;  // the window was closed
+
+        // Pace to the target rate; when behind, start afresh instead of racing to catch up.
+        int fps = loop.TargetFrameRate() > 0 ? loop.TargetFrameRate() : kUncappedFrameRate;
+        next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (next < now) next = now;
+        if (!options->frames || frames < *options->frames) std::this_thread::sleep_until(next);
+    }
+
+    World::DestroyCurrent();
+    display.reset();
+    if (std::unique_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
+    Log::Info("Plotwave: stopped after " + std::to_string(frames) + " frames");
     return EXIT_SUCCESS;
 }

@@ -1,0 +1,104 @@
+#include "platform/codec/Zlib.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace plotwave::platform {
+namespace {
+
+constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max() / 2;
+
+int WindowBits(ZlibFormat format) { return format == ZlibFormat::Zlib ? 15 : -15; }
+
+}  // namespace
+
+uint32_t Zlib::Crc32(std::span<const uint8_t> data) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const uint8_t* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        uInt n = static_cast<uInt>(std::min(left, kMaxChunk));
+        crc = crc32(crc, p, n);
+        p += n;
+        left -= n;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+std::optional<std::vector<uint8_t>> Zlib::Compress(std::span<const uint8_t> data, ZlibFormat format, int level) {
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, WindowBits(format), 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(data.size())) + 16);
+    const uint8_t* in = data.data();
+    size_t inLeft = data.size();
+    size_t produced = 0;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (zs.avail_in == 0 && inLeft > 0) {
+            uInt n = static_cast<uInt>(std::min(inLeft, kMaxChunk));
+            zs.next_in = const_cast<Bytef*>(in);
+            zs.avail_in = n;
+            in += n;
+            inLeft -= n;
+        }
+        if (produced == out.size()) out.resize(out.size() * 2);
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxChunk));
+        uInt before = zs.avail_out;
+        rc = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+        produced += before - zs.avail_out;
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            deflateEnd(&zs);
+            return std::nullopt;
+        }
+    }
+    deflateEnd(&zs);
+    out.resize(produced);
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> Zlib::Inflate(std::span<const uint8_t> data, ZlibFormat format,
+                                                  size_t maxOutput, size_t sizeHint) {
+    z_stream zs{};
+    if (inflateInit2(&zs, WindowBits(format)) != Z_OK) return std::nullopt;
+    // DEFLATE expands at most about 1032:1, so a declared size beyond that is not believed up front.
+    // One byte beyond the cap shows an over-long stream without decoding all of it.
+    size_t plausible = data.size() > (SIZE_MAX - 64) / 1032 ? SIZE_MAX : data.size() * 1032 + 64;
+    size_t capacity = std::min({std::max<size_t>(sizeHint, 4096), plausible, maxOutput}) + 1;
+    std::vector<uint8_t> out(capacity);
+    const uint8_t* in = data.data();
+    size_t inLeft = data.size();
+    size_t produced = 0;
+    int rc = Z_OK;
+    while (true) {
+        if (zs.avail_in == 0 && inLeft > 0) {
+            uInt n = static_cast<uInt>(std::min(inLeft, kMaxChunk));
+            zs.next_in = const_cast<Bytef*>(in);
+            zs.avail_in = n;
+            in += n;
+            inLeft -= n;
+        }
+        if (produced == out.size()) {
+            if (out.size() > maxOutput) break;
+            out.resize(std::min(out.size() * 2, maxOutput + 1));
+        }
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxChunk));
+        uInt before = zs.avail_out;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced += before - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) break;  // input ended early
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (produced > maxOutput) break;
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END || produced > maxOutput) return std::nullopt;
+    out.resize(produced);
+    return out;
+}
+
+}  // namespace plotwave::platform

@@ -1,0 +1,267 @@
+#include "platform/net/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/core/Log.h"
+#include "platform/net/Url.h"
+
+namespace plotwave::platform {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool IsCredentialHeader(std::string_view name) {
+    return HeaderNameEquals(name, "Authorization") || HeaderNameEquals(name, "Proxy-Authorization") ||
+           HeaderNameEquals(name, "Cookie");
+}
+
+std::string TrimSpace(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace
+
+struct CurlHttpClient::Transfer {
+    HttpRequest request;
+    HttpCallback onDone;
+    int redirectsLeft = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpResponse response;
+    bool tooLarge = false;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        size_t bytes = size * count;
+        if (self->response.body.size() + bytes > self->request.maxAnswerBytes) {
+            self->tooLarge = true;
+            return 0;  // aborts the transfer with a write error
+        }
+        self->response.body.insert(self->response.body.end(), data, data + bytes);
+        return bytes;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        size_t bytes = size * count;
+        std::string_view line(data, bytes);
+        if (line.substr(0, 5) == "HTTP/") {
+            self->response.headers.clear();  // a new answer (after 100 Continue): only its own headers count
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+            self->response.headers.emplace_back(TrimSpace(line.substr(0, colon)), TrimSpace(line.substr(colon + 1)));
+        }
+        return bytes;
+    }
+};
+
+CurlHttpClient::CurlHttpClient(std::size_t maxTransfers) : maxTransfers_(std::max<std::size_t>(1, maxTransfers)) {
+    GlobalInit();
+    multi_ = curl_multi_init();
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    std::vector<std::unique_ptr<Transfer>> pending;
+    for (auto& transfer : running_) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
+        pending.push_back(std::move(transfer));
+    }
+    running_.clear();
+    for (auto& transfer : queued_) pending.push_back(std::move(transfer));
+    queued_.clear();
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    for (auto& transfer : pending) {
+        HttpResponse response;
+        response.error = "cancelled";
+        auto onDone = std::move(transfer->onDone);
+        transfer.reset();
+        if (onDone) onDone(std::move(response));
+    }
+}
+
+void CurlHttpClient::Send(HttpRequest request, HttpCallback onDone) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->redirectsLeft = std::max(0, request.maxRedirects);
+    transfer->request = std::move(request);
+    transfer->onDone = std::move(onDone);
+    queued_.push_back(std::move(transfer));
+    StartQueued();
+}
+
+void CurlHttpClient::StartQueued() {
+    while (!queued_.empty() && running_.size() < maxTransfers_) {
+        auto transfer = std::move(queued_.front());
+        queued_.pop_front();
+        Start(std::move(transfer));
+    }
+}
+
+// Configures and adds one transfer. A request that cannot even start stays in running_ with its error set and is
+// completed by the next Poll, so the callback never runs inside Send.
+bool CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
+    Transfer& t = *transfer;
+    t.response = HttpResponse{};
+    t.tooLarge = false;
+    const HttpRequest& request = t.request;
+
+    auto parsed = ParseAbsoluteUrl(request.url);
+    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) t.response.error = "invalid address";
+    for (const auto& [name, value] : request.headers)
+        if (!IsValidHeaderName(name) || !IsValidHeaderValue(value)) t.response.error = "invalid header";
+    if (t.response.error.empty()) {
+        t.easy = curl_easy_init();
+        if (!t.easy) t.response.error = "could not start the request";
+    }
+    if (!t.response.error.empty()) {
+        running_.push_back(std::move(transfer));
+        return false;
+    }
+
+    CURL* easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed here, by hand, see Finish
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+
+    bool hasContentType = false;
+    for (const auto& [name, value] : request.headers) {
+        if (HeaderNameEquals(name, "Content-Type")) hasContentType = true;
+        std::string line = value.empty() ? name + ";" : name + ": " + value;  // "Name;" sends an empty value
+        t.headerList = curl_slist_append(t.headerList, line.c_str());
+    }
+    t.headerList = curl_slist_append(t.headerList, "Expect:");  // no 100-continue round trip
+    if (request.method == HttpMethod::Post) {
+        if (!hasContentType) t.headerList = curl_slist_append(t.headerList, "Content-Type: application/octet-stream");
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        curl_easy_cleanup(t.easy);
+        t.easy = nullptr;
+        t.response.error = "could not start the request";
+    }
+    running_.push_back(std::move(transfer));
+    return t.easy != nullptr;
+}
+
+void CurlHttpClient::Poll() {
+    std::vector<std::unique_ptr<Transfer>> done;
+    // Requests that could not start are completed first.
+    for (auto it = running_.begin(); it != running_.end();) {
+        if ((*it)->easy == nullptr) {
+            done.push_back(std::move(*it));
+            it = running_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    auto* multi = static_cast<CURLM*>(multi_);
+    int stillRunning = 0;
+    curl_multi_perform(multi, &stillRunning);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+        int code = static_cast<int>(message->data.result);
+        curl_multi_remove_handle(multi, message->easy_handle);
+        Finish(*transfer, code, done);
+    }
+
+    StartQueued();
+    for (auto& transfer : done) {
+        auto onDone = std::move(transfer->onDone);
+        HttpResponse response = std::move(transfer->response);
+        transfer.reset();
+        if (onDone) onDone(std::move(response));
+    }
+}
+
+void CurlHttpClient::Finish(Transfer& t, int curlCode, std::vector<std::unique_ptr<Transfer>>& done) {
+    auto it = std::find_if(running_.begin(), running_.end(), [&](const auto& p) { return p.get() == &t; });
+    if (it == running_.end()) return;
+    std::unique_ptr<Transfer> owned = std::move(*it);
+    running_.erase(it);
+
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    t.response.status = static_cast<int>(status);
+    auto code = static_cast<CURLcode>(curlCode);
+    if (code != CURLE_OK) {
+        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            t.response.error = "answer too large";
+        } else if (code == CURLE_OPERATION_TIMEDOUT) {
+            t.response.error = "timed out";
+        } else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) {
+            t.response.error = "could not connect";
+        } else {
+            t.response.error = curl_easy_strerror(code);
+        }
+        t.response.body.clear();
+        done.push_back(std::move(owned));
+        return;
+    }
+
+    if (IsRedirect(t.response.status) && t.redirectsLeft > 0) {
+        char* location = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+        auto from = ParseAbsoluteUrl(t.request.url);
+        auto to = location ? ParseAbsoluteUrl(location) : std::nullopt;
+        if (to && (to->scheme == "http" || to->scheme == "https")) {
+            HttpRequest next = std::move(t.request);
+            next.url = location;
+            if (!from || !from->SameOrigin(*to)) {
+                std::erase_if(next.headers, [](const auto& header) { return IsCredentialHeader(header.first); });
+            }
+            if (t.response.status == 303 || ((t.response.status == 301 || t.response.status == 302) &&
+                                              next.method == HttpMethod::Post)) {
+                next.method = HttpMethod::Get;
+                next.body.clear();
+                std::erase_if(next.headers, [](const auto& h) { return HeaderNameEquals(h.first, "Content-Type"); });
+            }
+            auto follow = std::make_unique<Transfer>();
+            follow->request = std::move(next);
+            follow->onDone = std::move(t.onDone);
+            follow->redirectsLeft = t.redirectsLeft - 1;
+            queued_.push_front(std::move(follow));
+            return;
+        }
+    }
+    MarkHttpStatusFailure(t.response);
+    done.push_back(std::move(owned));
+}
+
+}  // namespace plotwave::platform

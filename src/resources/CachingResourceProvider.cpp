@@ -1,0 +1,124 @@
+#include "resources/CachingResourceProvider.h"
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace plotwave::resources {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxCacheNameLength = 200;  // file systems allow 255 bytes per name
+
+std::string Base64UrlSafe(std::string_view text) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    out.reserve((text.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[k])); };
+    for (; i + 3 <= text.size(); i += 3) {
+        std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (text.size() - i == 1) {
+        std::uint32_t v = byte(i) << 16;
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += "==";
+    } else if (text.size() - i == 2) {
+        std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8;
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string Sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::optional<ByteArray> ReadFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    ByteArray bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+void WriteCacheFile(const std::string& path, const ByteArray& bytes) {
+    std::string temp = path + "_";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) fs::remove(temp, ec);
+}
+
+}  // namespace
+
+CachingResourceProvider::CachingResourceProvider(std::string cacheFolder, WebDownloadRunner* runner)
+    : WebResourceProvider(runner), cacheFolder_(std::move(cacheFolder)) {
+    std::error_code ec;
+    fs::create_directories(cacheFolder_, ec);
+}
+
+std::string CachingResourceProvider::CacheFileName(std::string_view name) {
+    std::string encoded = Base64UrlSafe(name);
+    if (encoded.size() > kMaxCacheNameLength) return "~" + Sha256Hex(name);
+    return encoded;
+}
+
+void CachingResourceProvider::LoadDataImplementation(const std::string& name, OnBytes onLoaded) {
+    if (name.empty()) {
+        onLoaded(std::nullopt);
+        return;
+    }
+    std::string cacheFile = JoinPath(cacheFolder_, CacheFileName(name));
+    if (auto cached = ReadFile(cacheFile)) {
+        onLoaded(std::move(cached));
+        return;
+    }
+    std::string address;
+    TryGetPath(name, address);
+    if (address.empty()) {
+        onLoaded(std::nullopt);
+        return;
+    }
+    Download(address, [cacheFile, onLoaded = std::move(onLoaded)](std::optional<ByteArray> bytes) {
+        if (bytes) WriteCacheFile(cacheFile, *bytes);
+        onLoaded(std::move(bytes));
+    });
+}
+
+}  // namespace plotwave::resources

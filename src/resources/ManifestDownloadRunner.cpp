@@ -1,0 +1,128 @@
+#include "resources/ManifestDownloadRunner.h"
+
+#include <chrono>
+#include <deque>
+
+namespace plotwave::resources {
+
+struct ManifestDownloadRunner::State {
+    struct Waiting {
+        std::string url;
+        HeaderList headers;
+        OnLoaded onLoaded;
+        OnFail onFail;
+    };
+    Transport transport;
+    int maxConcurrent = 0;
+    int running = 0;
+    bool alive = true;
+    bool clientGone = false;
+    bool starting = false;  // guards against re-entry from a transport that completes at once
+    std::deque<Waiting> waiting;
+};
+
+ManifestDownloadRunner::ManifestDownloadRunner(Transport transport) : state_(std::make_shared<State>()) {
+    state_->transport = std::move(transport);
+}
+
+ManifestDownloadRunner::ManifestDownloadRunner(platform::IHttpClient& client) : state_(std::make_shared<State>()) {
+    state_->transport = [&client](std::string url, HeaderList headers, std::function<void(DownloadAnswer)> done) {
+        platform::HttpRequest request = platform::HttpRequest::Get(std::move(url));
+        // Story resources include long videos on slow connections: allow far longer than the client's default.
+        request.timeout = std::chrono::minutes(30);
+        for (const auto& [name, value] : headers) {
+            if (!request.SetHeader(name, value)) {
+                done(DownloadAnswer{false, "invalid request header", {}, {}});
+                return;
+            }
+        }
+        client.Send(std::move(request), [done = std::move(done)](platform::HttpResponse response) {
+            done(DownloadAnswer{response.Ok(), std::move(response.error), std::move(response.headers),
+                                std::move(response.body)});
+        });
+    };
+}
+
+ManifestDownloadRunner::~ManifestDownloadRunner() {
+    state_->alive = false;
+    std::deque<State::Waiting> waiting = std::move(state_->waiting);
+    state_->waiting.clear();
+    for (auto& request : waiting) {
+        if (request.onFail) request.onFail("cancelled");
+    }
+}
+
+void ManifestDownloadRunner::SetMaxConcurrent(int limit) {
+    state_->maxConcurrent = limit;
+    StartWaiting(state_);
+}
+
+int ManifestDownloadRunner::MaxConcurrent() const { return state_->maxConcurrent; }
+
+int ManifestDownloadRunner::Running() const { return state_->running; }
+
+size_t ManifestDownloadRunner::Waiting() const { return state_->waiting.size(); }
+
+void ManifestDownloadRunner::Request(std::string url, HeaderList headers, OnLoaded onLoaded, OnFail onFail) {
+    if (state_->clientGone) {
+        if (onFail) onFail("cancelled");
+        return;
+    }
+    state_->waiting.push_back({std::move(url), std::move(headers), std::move(onLoaded), std::move(onFail)});
+    StartWaiting(state_);
+}
+
+void ManifestDownloadRunner::StartWaiting(const std::shared_ptr<State>& state) {
+    if (state->clientGone) {
+        std::deque<State::Waiting> waiting = std::move(state->waiting);
+        state->waiting.clear();
+        for (auto& request : waiting) {
+            if (request.onFail) request.onFail("cancelled");
+        }
+        return;
+    }
+    if (state->starting) return;  // the loop below is already running further up the stack
+    state->starting = true;
+    while (state->alive && !state->clientGone && !state->waiting.empty() &&
+           (state->maxConcurrent < 1 || state->running < state->maxConcurrent)) {
+        State::Waiting request = std::move(state->waiting.front());
+        state->waiting.pop_front();
+        ++state->running;
+        std::weak_ptr<State> weak = state;
+        auto done = [weak, onLoaded = std::move(request.onLoaded),
+                     onFail = std::move(request.onFail)](DownloadAnswer answer) {
+            const std::shared_ptr<State> alive = weak.lock();
+            if (alive) {
+                --alive->running;  // first, so that a retry from the callback can start at once
+                if (answer.error == "cancelled") alive->clientGone = true;
+            }
+            if (answer.ok) {
+                if (onLoaded) onLoaded(std::move(answer.body), answer.headers);
+            } else if (onFail) {
+                onFail(answer.error.empty() ? std::string("request failed") : answer.error);
+            }
+            if (alive) StartWaiting(alive);
+        };
+        if (state->transport) {
+            state->transport(std::move(request.url), std::move(request.headers), std::move(done));
+        } else {
+            done(DownloadAnswer{false, "no transport", {}, {}});
+        }
+    }
+    state->starting = false;
+}
+
+namespace {
+std::shared_ptr<ManifestDownloadRunner>& SharedRunner() {
+    static std::shared_ptr<ManifestDownloadRunner> runner;
+    return runner;
+}
+}  // namespace
+
+std::shared_ptr<ManifestDownloadRunner> ManifestDownloadRunner::Shared() { return SharedRunner(); }
+
+void ManifestDownloadRunner::SetShared(std::shared_ptr<ManifestDownloadRunner> runner) {
+    SharedRunner() = std::move(runner);
+}
+
+}  // namespace plotwave::resources

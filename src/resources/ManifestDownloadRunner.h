@@ -1,0 +1,63 @@
+#pragma once
+// Runs the manifest provider's HTTP requests, a limited number at a time; the rest wait in order and start as
+// running ones end. One shared instance serves every manifest provider (the app installs it, over its HTTP
+// client, which must outlive it). Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/HttpClient.h"
+
+namespace plotwave::resources {
+
+using HeaderList = platform::HttpHeaders;
+
+// What the transport reports for one GET: `ok` only for a complete 2xx answer.
+struct DownloadAnswer {
+    bool ok = false;
+    std::string error;
+    HeaderList headers;
+    std::vector<std::uint8_t> body;
+};
+
+class ManifestDownloadRunner {
+public:
+    // Sends one GET with the given headers; `done` must run exactly once, later or at once.
+    using Transport = std::function<void(std::string url, HeaderList headers, std::function<void(DownloadAnswer)> done)>;
+    using OnLoaded = std::function<void(std::vector<std::uint8_t> body, const HeaderList& answerHeaders)>;
+    using OnFail = std::function<void(const std::string& error)>;
+
+    explicit ManifestDownloadRunner(Transport transport);
+    // GETs through `client`. Once the client reports "cancelled" (it is going away) nothing more is sent.
+    explicit ManifestDownloadRunner(platform::IHttpClient& client);
+    // Requests still waiting fail with "cancelled"; running ones complete through the transport as usual.
+    ~ManifestDownloadRunner();
+    ManifestDownloadRunner(const ManifestDownloadRunner&) = delete;
+    ManifestDownloadRunner& operator=(const ManifestDownloadRunner&) = delete;
+
+    // At most this many requests run at once; below 1 means no limit.
+    void SetMaxConcurrent(int limit);
+    int MaxConcurrent() const;
+
+    // Exactly one of the callbacks runs, never inside this call when the limit is reached.
+    void Request(std::string url, HeaderList headers, OnLoaded onLoaded, OnFail onFail);
+
+    int Running() const;
+    size_t Waiting() const;
+
+    // The instance the manifest providers use unless given another; none until the app installs one.
+    static std::shared_ptr<ManifestDownloadRunner> Shared();
+    static void SetShared(std::shared_ptr<ManifestDownloadRunner> runner);
+
+private:
+    struct State;
+    static void StartWaiting(const std::shared_ptr<State>& state);
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace plotwave::resources

@@ -1,0 +1,527 @@
+#include "storage/BinarySerializer.h"
+
+#include <unordered_map>
+
+#include "platform/codec/Zlib.h"
+
+namespace plotwave::storage {
+namespace {
+
+constexpr uint8_t kMagic[4] = {0x54, 0x42, 0x53, 0x44};  // "TBSD"
+constexpr size_t kHeaderV2 = 14;
+constexpr int32_t kMaxClasses = 127;
+
+uint32_t PoolWidth(size_t poolCount) { return poolCount <= 255 ? 1 : poolCount <= 65535 ? 2 : 4; }
+
+void PutInt32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t GetUInt32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void Report(const BinaryReadOptions& options, const std::string& text) {
+    if (options.onError) options.onError(text);
+}
+
+}  // namespace
+
+// ---- Writer -----------------------------------------------------------------------------------
+
+void StringCounter::Text(std::string_view text) {
+    auto [it, added] = texts.try_emplace(text);
+    if (added) firstSeen.push_back(it->first);
+    ++it->second.count;
+}
+
+void StringCounter::OwnedText(std::string text) {
+    owned_.push_back(std::move(text));
+    Text(owned_.back());
+}
+
+void StringCounter::RecordValue(const Record& record) {
+    if (tooDeep) return;
+    if (++depth_ > kMaxNesting) {
+        tooDeep = true;
+        --depth_;
+        return;
+    }
+    const RecordType& type = record.Type();
+    if (classIds.try_emplace(&type, static_cast<uint32_t>(classes.size())).second) classes.push_back(&type);
+    for (const MemberInfo& m : type.WalkOrder()) m.type->count(*this, m.Get(record));
+    --depth_;
+}
+
+BodyWriter::BodyWriter(const StringCounter& strings, uint32_t poolCount, bool enumsAsStrings)
+    : enumsAsStrings(enumsAsStrings), strings_(strings), poolWidth_(PoolWidth(poolCount)) {}
+
+void BodyWriter::String(std::string_view s) {
+    uint32_t n = static_cast<uint32_t>(s.size());
+    while (n >= 0x80) {
+        out.push_back(static_cast<uint8_t>(n | 0x80));
+        n >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), s.begin(), s.end());
+}
+
+void BodyWriter::Text(std::string_view s) {
+    auto it = strings_.texts.find(s);
+    if (it == strings_.texts.end() || it->second.poolIndex < 0) {
+        Byte(kTagString);
+        String(s);
+        return;
+    }
+    uint32_t index = static_cast<uint32_t>(it->second.poolIndex);
+    Byte(kTagPooledString);
+    for (uint32_t i = 0; i < poolWidth_; ++i) Byte(static_cast<uint8_t>(index >> (8 * i)));
+}
+
+void BodyWriter::RecordValue(const Record& record) {
+    const RecordType& type = record.Type();
+    Byte(static_cast<uint8_t>(strings_.classIds.at(&type)));
+    for (const MemberInfo& m : type.WriteOrder()) m.type->write(*this, m.Get(record));
+}
+
+namespace {
+
+std::optional<std::vector<uint8_t>> WriteContainer(StringCounter& counter, const std::function<void(BodyWriter&)>& root,
+                                                   const BinaryWriteOptions& options) {
+    uint8_t compression = static_cast<uint8_t>(options.compression);
+    if (compression > 2 || counter.tooDeep || counter.classes.size() > static_cast<size_t>(kMaxClasses))
+        return std::nullopt;
+    int32_t poolCount = 0;
+    for (std::string_view text : counter.firstSeen) {
+        auto& entry = counter.texts[text];
+        if (entry.count > 1) entry.poolIndex = poolCount++;
+    }
+    BodyWriter w(counter, static_cast<uint32_t>(poolCount), options.enumsAsStrings);
+    w.Int32(static_cast<int32_t>(counter.classes.size()));
+    for (const RecordType* type : counter.classes) {
+        w.String(type->FullName());
+        w.Byte(static_cast<uint8_t>(type->WriteOrder().size()));
+        for (const MemberInfo& m : type->WriteOrder()) w.String(m.name);
+    }
+    w.Int32(poolCount);
+    for (std::string_view text : counter.firstSeen)
+        if (counter.texts[text].poolIndex >= 0) w.String(text);
+    root(w);
+
+    const std::vector<uint8_t>& body = w.out;
+    std::vector<uint8_t> out(kMagic, kMagic + 4);
+    out.push_back(2);
+    out.push_back(compression);
+    PutInt32(out, static_cast<uint32_t>(body.size()));
+    PutInt32(out, platform::Zlib::Crc32(body));
+    if (compression == 0) {
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+    auto packed = platform::Zlib::Compress(
+        body, compression == 1 ? platform::ZlibFormat::Zlib : platform::ZlibFormat::RawDeflate);
+    if (!packed) return std::nullopt;
+    out.insert(out.end(), packed->begin(), packed->end());
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> BinarySerializer::SerializeRecord(const Record& root,
+                                                                      const BinaryWriteOptions& options) {
+    StringCounter counter(options.enumsAsStrings);
+    counter.RecordValue(root);
+    return WriteContainer(counter, [&](BodyWriter& w) { w.RecordValue(root); }, options);
+}
+
+std::optional<std::vector<uint8_t>> BinarySerializer::SerializeValue(const TypeInfo& type, const void* value,
+                                                                     const BinaryWriteOptions& options) {
+    StringCounter counter(options.enumsAsStrings);
+    type.count(counter, value);
+    return WriteContainer(counter, [&](BodyWriter& w) { type.write(w, value); }, options);
+}
+
+// ---- Reader -----------------------------------------------------------------------------------
+
+BodyReader::BodyReader(std::span<const uint8_t> body, const TypeResolver& resolver, const ErrorSink& onError)
+    : p_(body.data()), end_(body.data() + body.size()), resolver_(resolver), onError_(onError) {}
+
+std::string_view BodyReader::String() {
+    uint64_t length = 0;
+    for (int i = 0, shift = 0;; ++i, shift += 7) {
+        if (i == 5) Fail("invalid string length");
+        uint8_t b = Tag();
+        length |= static_cast<uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+    }
+    if (length > static_cast<uint64_t>(end_ - p_)) Fail("unexpected end of data");
+    std::string_view text(reinterpret_cast<const char*>(p_), static_cast<size_t>(length));
+    p_ += length;
+    return text;
+}
+
+bool BodyReader::Pooled(std::string_view& text) {
+    Need(poolWidth_);
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < poolWidth_; ++i) index |= static_cast<uint32_t>(p_[i]) << (8 * i);
+    p_ += poolWidth_;
+    if (index >= pool_.size()) {
+        Report("string pool index " + std::to_string(index) + " out of range");
+        return false;
+    }
+    text = pool_[index];
+    return true;
+}
+
+size_t BodyReader::Count(size_t minBytesPerItem) {
+    int32_t n = Int32();
+    if (n < 0) Fail("invalid count " + std::to_string(n));
+    if (static_cast<size_t>(n) > static_cast<size_t>(end_ - p_) / minBytesPerItem) Fail("unexpected end of data");
+    return static_cast<size_t>(n);
+}
+
+void BodyReader::ReadTables(int32_t maxClasses) {
+    int32_t classCount = Int32();
+    if (classCount < 0) Fail("invalid count " + std::to_string(classCount));
+    if (classCount > maxClasses) Fail("unimplemented extended types " + std::to_string(classCount) + " > 127\n");
+    if (static_cast<size_t>(classCount) > static_cast<size_t>(end_ - p_) / 2) Fail("unexpected end of data");
+    classes_.resize(static_cast<size_t>(classCount));
+    for (ClassEntry& entry : classes_) {
+        entry.name = std::string(String());
+        uint8_t memberCount = Tag();
+        entry.members.reserve(memberCount);
+        for (uint8_t i = 0; i < memberCount; ++i) entry.members.emplace_back(String());
+    }
+    size_t poolCount = Count(1);
+    pool_.reserve(poolCount);
+    for (size_t i = 0; i < poolCount; ++i) pool_.push_back(String());
+    poolWidth_ = PoolWidth(poolCount);
+}
+
+std::shared_ptr<Record> BodyReader::ReadRecord(uint8_t id) {
+    Enter();
+    ClassEntry& entry = classes_[id];
+    if (!entry.lookedUp) {
+        entry.registered = RecordRegistry::Find(entry.name);
+        entry.lookedUp = true;
+    }
+    std::shared_ptr<Record> instance;
+    if (entry.registered) {
+        instance = entry.registered->Create();
+        if (!instance) Report("type not found: " + entry.name);
+    } else if (resolver_) {
+        instance = resolver_(entry.name);
+    } else {
+        Report("type not found: " + entry.name);
+    }
+    const size_t memberCount = entry.members.size();
+    if (!instance) {
+        for (size_t i = 0; i < memberCount; ++i) SkipValue();
+        Leave();
+        return nullptr;
+    }
+    const RecordType& type = instance->Type();
+    if (entry.planType != &type) {
+        entry.plan.clear();
+        for (const std::string& name : entry.members) entry.plan.push_back(type.FindMember(name));
+        entry.planType = &type;
+    }
+    for (size_t i = 0; i < memberCount; ++i) {
+        // A nested record of this class resolved to another type rebuilds the plan: look up by name then.
+        const MemberInfo* m = entry.planType == &type ? entry.plan[i] : type.FindMember(entry.members[i]);
+        if (!m) {
+            SkipValue();
+            continue;
+        }
+        Place place{Place::Kind::Member, m->name, nullptr};
+        m->type->read(*this, m->access(*instance), place);
+    }
+    Leave();
+    return instance;
+}
+
+void BodyReader::Skip(uint8_t tag) {
+    switch (tag) {
+        case kTagInt:
+        case kTagFloat: Need(4); p_ += 4; return;
+        case kTagString: String(); return;
+        case kTagPooledString: {
+            std::string_view text;
+            Pooled(text);
+            return;
+        }
+        case kTagList: {
+            size_t n = Count(1);
+            Enter();
+            for (size_t i = 0; i < n; ++i) SkipValue();
+            Leave();
+            return;
+        }
+        case kTagDictionary: {
+            size_t n = Count(2);
+            Enter();
+            for (size_t i = 0; i < 2 * n; ++i) SkipValue();
+            Leave();
+            return;
+        }
+        default:
+            if (IsRecordTag(tag)) ReadRecord(tag);
+            return;
+    }
+}
+
+bool BodyReader::Mismatch(uint8_t tag, std::string_view targetShortName, const Place& place) {
+    std::string_view valueShortName;
+    std::shared_ptr<Record> record;
+    switch (tag) {
+        case kTagInt: Int32(); valueShortName = "Int32"; break;
+        case kTagFloat: Float(); valueShortName = "Single"; break;
+        case kTagString: String(); valueShortName = "String"; break;
+        case kTagPooledString: {
+            std::string_view text;
+            if (Pooled(text)) valueShortName = "String";
+            break;
+        }
+        case kTagList:
+            Report("Array deserialisation failed: " + std::string(targetShortName) + " is not an array nor list");
+            Skip(tag);
+            return false;
+        case kTagDictionary:
+            Report("Dictionary deserialisation failed: " + std::string(targetShortName) + " is not a dictionary");
+            Skip(tag);
+            return false;
+        default:
+            if (IsRecordTag(tag)) {
+                record = ReadRecord(tag);
+                if (record) valueShortName = record->Type().ShortName();
+            }
+            break;
+    }
+    Refuse(valueShortName, targetShortName, place);
+    return false;
+}
+
+void BodyReader::Refuse(std::string_view valueShortName, std::string_view targetShortName, const Place& place) {
+    if (!onError_) return;
+    std::string text = "Invalid cast: ";
+    text += valueShortName;
+    text += " to ";
+    switch (place.kind) {
+        case Place::Kind::Root: text += targetShortName; break;
+        case Place::Kind::Member:
+            text += targetShortName;
+            text += " in ";
+            text += place.member;
+            break;
+        case Place::Kind::List:
+            text += targetShortName;
+            text += " in list";
+            break;
+        case Place::Kind::DictionaryKey:
+        case Place::Kind::DictionaryValue:
+            text += place.keyShortName ? place.keyShortName() : targetShortName;
+            text += " in dictionary";
+            break;
+    }
+    onError_(text);
+}
+
+// ---- Container --------------------------------------------------------------------------------
+
+std::optional<BinaryReadStream> BinarySerializer::CreateReadStream(std::span<const uint8_t> bytes,
+                                                                   const BinaryReadOptions& options) {
+    if (bytes.size() < 8 || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
+        Report(options, "unsupported format");
+        return std::nullopt;
+    }
+    uint8_t version = bytes[4];
+    if (version == 0 || version > 2) {
+        Report(options, "unsupported version " + std::to_string(version));
+        return std::nullopt;
+    }
+    BinaryReadStream stream;
+    if (version == 1) {
+        stream.body = bytes.subspan(5);
+        return stream;
+    }
+    // A version 2 header is 14 bytes; a shorter file cannot hold one.
+    if (bytes.size() < kHeaderV2) {
+        Report(options, "unsupported format");
+        return std::nullopt;
+    }
+    uint8_t compression = bytes[5];
+    int32_t rawLength = static_cast<int32_t>(GetUInt32(bytes.data() + 6));
+    std::span<const uint8_t> packed = bytes.subspan(kHeaderV2);
+    if (compression == 0) {
+        stream.body = packed;
+        return stream;
+    }
+    if (compression > 2) {
+        Report(options, "unsupported compression " + std::to_string(compression));
+        return std::nullopt;
+    }
+    // The declared length bounds the output (a plausible one; the checksum itself is not checked).
+    size_t limit = rawLength >= 0 && static_cast<size_t>(rawLength) <= kMaxContainerBody ? static_cast<size_t>(rawLength)
+                                                                                         : kMaxContainerBody;
+    auto body = platform::Zlib::Inflate(packed, compression == 1 ? platform::ZlibFormat::Zlib
+                                                                 : platform::ZlibFormat::RawDeflate,
+                                        limit, limit);
+    if (!body) {
+        Report(options, "unable to decompress data");
+        return std::nullopt;
+    }
+    stream.inflated = std::move(*body);
+    stream.body = stream.inflated;
+    return stream;
+}
+
+namespace {
+
+// Runs one read, turning every failure into a report and `false`.
+template <class F>
+bool Guarded(const BinaryReadOptions& options, F&& read) {
+    try {
+        return read();
+    } catch (const ReadFailure& failure) {
+        Report(options, failure.message);
+    } catch (const std::bad_alloc&) {
+        Report(options, "out of memory");
+    } catch (const std::exception& e) {
+        Report(options, std::string("read failed: ") + e.what());
+    } catch (...) {
+        Report(options, "read failed");
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BinarySerializer::ReadRoot(std::span<const uint8_t> bytes, const BinaryReadOptions& options, const TypeInfo& type,
+                                void* dest) {
+    return Guarded(options, [&] {
+        auto stream = CreateReadStream(bytes, options);
+        if (!stream) return false;
+        BodyReader reader(stream->body, options.typeResolver, options.onError);
+        reader.ReadTables(kMaxClasses);
+        if (reader.IsAbsentTag(reader.PeekTag())) return false;
+        return type.read(reader, dest, Place{});
+    });
+}
+
+namespace {
+
+BinaryValue ReadTree(BodyReader& r) {
+    BinaryValue v;
+    uint8_t tag = r.Tag();
+    switch (tag) {
+        case kTagInt: v.kind = BinaryValue::Kind::Int; v.intValue = r.Int32(); return v;
+        case kTagFloat: v.kind = BinaryValue::Kind::Float; v.floatValue = r.Float(); return v;
+        case kTagString: v.kind = BinaryValue::Kind::Text; v.text = std::string(r.String()); return v;
+        case kTagPooledString: {
+            std::string_view text;
+            if (r.Pooled(text)) {
+                v.kind = BinaryValue::Kind::Text;
+                v.text = std::string(text);
+            }
+            return v;
+        }
+        case kTagList: {
+            v.kind = BinaryValue::Kind::List;
+            size_t n = r.Count(1);
+            r.Enter();
+            v.items.reserve(n);
+            for (size_t i = 0; i < n; ++i) v.items.push_back(ReadTree(r));
+            r.Leave();
+            return v;
+        }
+        case kTagDictionary: {
+            v.kind = BinaryValue::Kind::Dictionary;
+            size_t n = r.Count(2);
+            r.Enter();
+            std::unordered_map<std::string, size_t> seen;  // a repeated key keeps its last value
+            for (size_t i = 0; i < n; ++i) {
+                BinaryValue key = ReadTree(r);
+                BinaryValue value = ReadTree(r);
+                std::string id;
+                if (key.kind == BinaryValue::Kind::Text) id = "t" + key.text;
+                else if (key.kind == BinaryValue::Kind::Int) id = "i" + std::to_string(key.intValue);
+                if (!id.empty()) {
+                    auto [it, added] = seen.try_emplace(id, v.items.size());
+                    if (!added) {
+                        v.items[it->second + 1] = std::move(value);
+                        continue;
+                    }
+                }
+                v.items.push_back(std::move(key));
+                v.items.push_back(std::move(value));
+            }
+            r.Leave();
+            return v;
+        }
+        default: break;
+    }
+    if (!r.IsRecordTag(tag)) return v;
+    const ClassEntry& entry = r.Classes()[tag];
+    v.kind = BinaryValue::Kind::Record;
+    v.text = entry.name;
+    r.Enter();
+    for (const std::string& name : entry.members) {
+        for (const std::string& earlier : v.names)
+            if (earlier == name) BodyReader::Fail("repeated member name " + name + " in " + entry.name);
+        v.names.push_back(name);
+        v.items.push_back(ReadTree(r));
+    }
+    r.Leave();
+    return v;
+}
+
+}  // namespace
+
+std::optional<BinaryValue> BinarySerializer::Deserialize(std::span<const uint8_t> bytes,
+                                                         const BinaryReadOptions& options) {
+    std::optional<BinaryValue> result;
+    Guarded(options, [&] {
+        auto stream = CreateReadStream(bytes, options);
+        if (!stream) return false;
+        TypeResolver noResolver;
+        ErrorSink noSink;
+        BodyReader reader(stream->body, noResolver, noSink);
+        reader.ReadTables(std::numeric_limits<int32_t>::max());
+        result = ReadTree(reader);
+        return true;
+    });
+    return result;
+}
+
+std::optional<std::vector<BinaryClassInfo>> BinarySerializer::ReadClassTable(std::span<const uint8_t> bytes) {
+    std::optional<std::vector<BinaryClassInfo>> result;
+    BinaryReadOptions quiet;
+    Guarded(quiet, [&] {
+        auto stream = CreateReadStream(bytes, quiet);
+        if (!stream) return false;
+        BodyReader reader(stream->body, quiet.typeResolver, quiet.onError);
+        reader.ReadTables(std::numeric_limits<int32_t>::max());
+        std::vector<BinaryClassInfo> classes;
+        for (size_t i = 0; i < reader.Classes().size(); ++i) {
+            const ClassEntry& e = reader.Classes()[i];
+            classes.push_back(BinaryClassInfo{static_cast<uint8_t>(i), e.name, e.members});
+        }
+        result = std::move(classes);
+        return true;
+    });
+    return result;
+}
+
+const BinaryValue* BinaryValue::Get(std::string_view name) const {
+    if (kind == Kind::Record) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return &items[i];
+    } else if (kind == Kind::Dictionary) {
+        for (size_t i = 0; i + 1 < items.size(); i += 2)
+            if (items[i].kind == Kind::Text && items[i].text == name) return &items[i + 1];
+    }
+    return nullptr;
+}
+
+}  // namespace plotwave::storage

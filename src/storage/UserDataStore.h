@@ -1,0 +1,53 @@
+#pragma once
+// UserDataStore: the app's small files under "usrdata" in the persistent data folder.
+//
+// Each file is a 12-byte header (int32 compressedLength, int32 rawLength, int32 CRC-32 of the data) and
+// the data as raw DEFLATE. Every write keeps the previous good version as name + ".backup", and a read
+// falls back to that backup when the file is missing or damaged. Writes are atomic (temporary file,
+// flush, rename), so an interrupted write costs at most the write itself.
+//
+// Names are relative paths inside the store ("cfg.dat", "en/save.data"); a name that could leave the
+// folder (absolute, "..", "\\", empty parts, NUL) is refused: reads give nothing, writes false.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plotwave::storage {
+
+class UserDataStore {
+public:
+    // The persistent data folder the store lives in; defaults to $XDG_DATA_HOME/plotwave (or
+    // ~/.local/share/plotwave). Tests point it at a temporary folder.
+    static void SetDataFolder(std::filesystem::path folder);
+    static std::filesystem::path DataFolder();
+
+    static std::filesystem::path GetRoot();                      // data folder + "usrdata"
+    static std::filesystem::path GetPath(std::string_view name);  // root + name (empty when refused)
+    static bool IsValidName(std::string_view name);
+
+    static std::optional<std::vector<uint8_t>> Read(std::string_view name);  // ReadFile with the backup
+    // Null bytes are stored as an empty array.
+    static bool Write(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes);
+    static bool Write(std::string_view name, std::span<const uint8_t> bytes);
+    static bool Write(std::string_view name, const std::vector<uint8_t>& bytes) {
+        return Write(name, std::span<const uint8_t>(bytes));
+    }
+    static std::optional<std::string> ReadText(std::string_view name);
+    static bool WriteText(std::string_view name, const std::optional<std::string>& text);
+
+    static std::optional<std::vector<uint8_t>> ReadFile(std::string_view name, bool tryBackup);
+    static bool WriteFile(std::string_view name, std::span<const uint8_t> bytes, bool keepBackup);
+    // Deletes the file and its backup, ignoring file errors; false only for an empty or refused name.
+    static bool Delete(std::string_view name);
+
+    static std::vector<uint8_t> Pack(std::span<const uint8_t> data);
+    // The data of a payload, or nothing when a length or the CRC does not match.
+    static std::optional<std::vector<uint8_t>> Unpack(std::span<const uint8_t> payload);
+};
+
+}  // namespace plotwave::storage
