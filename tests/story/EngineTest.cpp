@@ -389,6 +389,22 @@ TEST_F(ResourceEngineTest, ResetCancelsALoadingStateAndReleasesItsResources) {
     EXPECT_EQ(CountingLoader::unloads["shared"], 1);
 }
 
+TEST_F(ResourceEngineTest, AJumpFromATimelineEventToALoadingStateWaitsForItsResources) {
+    auto chapter = MakeChapter("ch", {State("A", {TextAt("t", 0, "in A"), JumpAt("j", 0.5f, "B"),
+                                                  TextAt("never", 1, "never")}),
+                                      State("B", {SfxAt("s", 0, "late")})});
+    Start(chapter);
+    CountingLoader::Deferred = true;
+    Frames(20);
+    EXPECT_TRUE(engine().IsBusy());
+    EXPECT_EQ(recorder.Events(), "text:in A jump:B");
+    EXPECT_EQ(engine().Current().EntryCount(0), 0);  // the old state's timeline was cleared
+    CountingLoader::CompleteDeferred();
+    Frames(3);
+    EXPECT_FALSE(engine().IsBusy());
+    EXPECT_EQ(recorder.Events(), "text:in A jump:B sfx:late=v:late");
+}
+
 // --- A chapter read from a story file --------------------------------------------------------------------------
 
 TEST_F(ResourceEngineTest, AChapterFileWithAnUnknownCommandTypeLoadsAndPlays) {
@@ -608,6 +624,27 @@ TEST_F(EngineTest, ExtraCommandsApplyOncePerIdPerState) {
     Frames(3);
     EXPECT_EQ(preloaded, (std::vector<std::string>{"v"}));
     EXPECT_EQ(applied, (std::vector<std::string>{"v", "v"}));
+}
+
+TEST_F(EngineTest, BareCommandListsAndSpans) {
+    bool ready = false;
+    engine().SetCommands({TextAt("a", 0, "first"), TextAt("b", 2, "second")}, [&] { ready = true; });
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(engine().GetChapter(), nullptr);
+    EXPECT_EQ(recorder.Events(), "");  // prepared, not current
+    engine().Jump(std::string("b"));  // in the first section: it plays from the start
+    Frames(70);
+    EXPECT_EQ(recorder.Events(), "text:first text:second");
+    EXPECT_TRUE(engine().HasLabel(std::string("a")));
+
+    // A span restarts the chapter's first state and plays only part of it.
+    Start(MakeChapter("ch", {State("S", {TextAt("a", 0, "first"), TextAt("b", 2, "second")})}));
+    recorder.Clear();
+    engine().SetSpan(0, 1, false);
+    engine().SetPaused(false);
+    Frames(90);
+    EXPECT_EQ(recorder.Events().find("second"), std::string::npos);
+    EXPECT_EQ(engine().Current().GetEndTime(), 999);
 }
 
 TEST_F(EngineTest, TheEngineHostStepsTheEngineWithTheWorldsFrames) {
