@@ -339,6 +339,11 @@ void Engine::ApplySettings(const storage::PlaybackSettings* settings) {
     ReleaseSnapshot();
 }
 
+void Engine::CaptureSnapshot(int, int, const CommandList&, float,
+                             const std::function<void(std::shared_ptr<platform::Texture>)>& onDone) {
+    if (onDone) onDone(nullptr);
+}
+
 // --- Chapter, states and jumps ---------------------------------------------------------------------------------
 
 void Engine::AssignChoiceIds(Chapter& chapter) {
@@ -649,6 +654,14 @@ void Engine::ExecuteOnce(const Command* command, std::string_view statement) {
     if (Replaying()) return;
     if (command && !applied_.insert(command).second) return;
     if (evaluator_.Execute(statement)) variablesDirty_ = true;
+}
+
+storage::VariableMap Engine::CopyVariables() {
+    variablesDirty_ = true;
+    storage::VariableMap copy;
+    copy.reserve(evaluator_.Variables().size());
+    for (const auto& [name, value] : evaluator_.Variables()) copy.Insert(name, value.value_or(""));
+    return copy;
 }
 
 StoryVariables& Engine::EditVariables() {

@@ -33,10 +33,15 @@
 #include "resources/ResourceProvider.h"
 #include "storage/PlaybackSettings.h"
 #include "storage/Record.h"
+#include "storage/SaveStore.h"
 #include "story/Chapter.h"
 #include "story/ExpressionEvaluator.h"
 #include "story/IEngineModule.h"
 #include "story/Timeline.h"
+
+namespace plotwave::platform {
+class Texture;
+}  // namespace plotwave::platform
 
 namespace plotwave::story {
 
@@ -51,7 +56,8 @@ struct PointerFrame {
 };
 using PointerSource = std::function<PointerFrame()>;
 
-class Engine {
+// The story variables are also the save store's source (IStoryVariables).
+class Engine final : public storage::IStoryVariables {
 public:
     using OnReady = std::function<void()>;
 
@@ -63,7 +69,7 @@ public:
     static void DestroyInstance();
 
     Engine();
-    ~Engine();
+    ~Engine() override;
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -125,6 +131,9 @@ public:
     void SetAutoMode(bool on, bool tapStopsAuto = true, bool autoStaysOffAfterInput = true);
     // Hands the settings to every settings listener; nothing for null.
     void ApplySettings(const storage::PlaybackSettings* settings);
+    // Pictures of story states are not made: onDone runs at once with no texture.
+    void CaptureSnapshot(int width, int height, const CommandList& commands, float time,
+                         const std::function<void(std::shared_ptr<platform::Texture>)>& onDone);
 
     // --- Chapter, states and jumps -----------------------------------------------------------------------------
 
@@ -162,6 +171,8 @@ public:
     StoryVariables& GetFixedVariables() { return evaluator_.FixedVariables(); }
     const StoryVariables& Variables() const { return evaluator_.Variables(); }
     ExpressionEvaluator& Evaluator() { return evaluator_; }
+    // A copy for the save (absent values as empty texts); counts as an edit, as EditVariables does.
+    storage::VariableMap CopyVariables() override;
 
     // --- Inspection --------------------------------------------------------------------------------------------
 

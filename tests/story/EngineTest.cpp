@@ -581,6 +581,10 @@ TEST_F(EngineTest, VariableListenersHearOfRealChangesOnly) {
     engine().ExecuteOnce(nullptr, "a = 2");
     Frames(1);
     EXPECT_EQ(recorder.variableNotices, 2);
+    // The save store's copy.
+    auto copy = engine().CopyVariables();
+    ASSERT_NE(copy.Find("a"), nullptr);
+    EXPECT_EQ(*copy.Find("a"), "2");
 }
 
 TEST_F(EngineTest, ExecuteOnceRunsOncePerCommandPerEntryIntoItsState) {
