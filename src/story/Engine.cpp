@@ -46,6 +46,7 @@ struct Engine::PrepareRequest {
     SlotList modules;
     bool play = false;
     bool cancelled = false;
+    bool completed = false;
 };
 
 // --- Instance --------------------------------------------------------------------------------------------------
@@ -594,12 +595,20 @@ void Engine::PrepareCommands(const std::vector<std::shared_ptr<Command>>& comman
     // The cache outlives neither the request nor the engine: a cancelled or dropped request unloads it, which
     // drops this completion.
     std::weak_ptr<PrepareRequest> weak = request;
-    request->cache->Load([this, weak]() {
-        if (auto request = weak.lock()) CompletePreparation(request);
-    });
+    try {
+        request->cache->Load([this, weak]() {
+            if (auto request = weak.lock()) CompletePreparation(request);
+        });
+    } catch (...) {
+        // A loader that throws must not leave the engine busy for good: the state goes on without what is missing.
+        platform::Log::Error("Story: loading the resources of a state failed: " + Describe(std::current_exception()));
+        if (pendingPrepare_ == request && request->onPrepared) CompletePreparation(request);
+    }
 }
 
 void Engine::CompletePreparation(const std::shared_ptr<PrepareRequest>& request) {
+    if (request->completed) return;
+    request->completed = true;
     const std::shared_ptr<Timeline> timeline = request->timeline;
     if (!request->cancelled && request->onPrepared) {
         const auto cache = request->cache;

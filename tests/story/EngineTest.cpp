@@ -304,6 +304,16 @@ TEST_F(EngineTest, ExpansionToleratesAbsentEntriesAndUnknownCommands) {
     EXPECT_EQ(recorder.Events(), "text:hello wait:a1 text:again wait:a2");
 }
 
+// Does nothing; tests override what they need.
+class OtherModuleBase : public IEngineModule {
+public:
+    void SetEnabled(bool) override {}
+    void Preload(const CommandList&, resources::IResourceRequests&) override {}
+    bool Apply(Timeline&, const std::shared_ptr<Command>&, resources::IResourceSource&) override { return false; }
+    void Restore(Timeline&, const CommandList&, resources::IResourceSource&) override {}
+    void UpdateModule(Timeline&, float) override {}
+};
+
 // --- Resources -------------------------------------------------------------------------------------------------
 
 class ResourceEngineTest : public EngineTest {
@@ -403,6 +413,34 @@ TEST_F(ResourceEngineTest, AJumpFromATimelineEventToALoadingStateWaitsForItsReso
     Frames(3);
     EXPECT_FALSE(engine().IsBusy());
     EXPECT_EQ(recorder.Events(), "text:in A jump:B sfx:late=v:late");
+}
+
+class ThrowingLoader : public resources::TypedResourceLoader<int> {
+public:
+    void Load(const std::vector<std::string>&, std::function<void()>) override {
+        throw std::runtime_error("decoder crashed");
+    }
+    void Unload() override {}
+};
+
+// Requests a throwing loader for every voice line.
+class VoiceModule : public OtherModuleBase {
+public:
+    void Preload(const CommandList& commands, resources::IResourceRequests& requests) override {
+        for (const auto& command : commands)
+            if (dynamic_cast<cmd::audio::PlayVoice*>(command.get())) requests.Add<ThrowingLoader>({"voice"});
+    }
+};
+
+TEST_F(ResourceEngineTest, ALoaderThatThrowsDoesNotLeaveTheEngineBusy) {
+    LogCapture log;
+    VoiceModule voices;
+    engine().RegisterModule(&voices);
+    Start(MakeChapter("ch", {State("A", {With<cmd::audio::PlayVoice>("v", 0), TextAt("t", 0, "still here")})}));
+    EXPECT_FALSE(engine().IsBusy());
+    EXPECT_EQ(recorder.Events(), "text:still here");
+    EXPECT_EQ(log.Count(LogLevel::Error, "Story: loading the resources of a state failed: decoder crashed"), 1u);
+    engine().UnregisterModule(&voices);
 }
 
 // --- A chapter read from a story file --------------------------------------------------------------------------
