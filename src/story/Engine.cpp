@@ -251,10 +251,10 @@ void Engine::Step(float dt) {
 
     RouteTap();
 
-    const std::shared_ptr<Timeline> timeline = current_;
     const SlotList& walk = Snapshot();
     for (const auto& slot : walk) {
         if (!slot->registered) continue;
+        const std::shared_ptr<Timeline> timeline = current_;  // a module may jump: later ones see the new state
         try {
             slot->module->UpdateModule(*timeline, dt);
         } catch (...) {
