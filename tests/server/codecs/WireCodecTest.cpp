@@ -13,7 +13,7 @@ namespace plotwave::server {
 namespace {
 
 enum class Shade : int32_t { Light = 1, Dark = 2 };
-constexpr std::string_view WireEnumName(Shade) { return "Shade"; }
+[[maybe_unused]] constexpr std::string_view WireEnumName(Shade) { return "Shade"; }
 
 struct Inner {
     int32_t a = 0;
