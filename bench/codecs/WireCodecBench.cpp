@@ -41,7 +41,7 @@ LoginResponse MakeLoginAnswer() {
     drama.chapter_list.emplace();
     for (int e = 0; e < 8; ++e) {
         drama.episode_list->push_back(EpisodeInfo{340 + e, Text("ep", e), Text("Episode ", e), Text("Episode text ", e), e + 1, 1, 8, 12});
-        for (int c = 0; c < 10; ++c) {
+        for (int c = 0; c < 12; ++c) {
             drama.chapter_list->push_back(ChapterInfo{1000 + e * 10 + c, Text("ch-", e * 10 + c), 340 + e, c + 1, c == 0 ? 0 : 1});
         }
     }
@@ -54,12 +54,12 @@ LoginResponse MakeLoginAnswer() {
     answer.minigameStatus = MinigameStatus{std::string("jackpot"), true, false, 1767000000};
     answer.deeplinkBonus = DeeplinkBonus{1, std::string("rewarded-video")};
     answer.announcements.emplace();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 16; ++i) {
         answer.announcements->push_back(Announcement{i, Text("ANN_TITLE_", i), Text("ANN_TEXT_", i), Text("https://cdn.example.test/ann/", i),
                                                      std::string("once"), std::string(""), std::string("OPEN"), Text("shop/", i)});
     }
     answer.languages.emplace();
-    for (int i = 1; i <= 12; ++i) answer.languages->push_back(LanguageInfo{i, Text("Language ", i), std::string("3"), Text("l", i)});
+    for (int i = 1; i <= 24; ++i) answer.languages->push_back(LanguageInfo{i, Text("Language ", i), std::string("3"), Text("l", i)});
     answer.shopProducts.emplace();
     for (int i = 0; i < 60; ++i) {
         answer.shopProducts->push_back(ShopProduct{i + 1, i % 2 ? AssetGroup::Ticket : AssetGroup::Ruby, Text("Ruby pack ", i),

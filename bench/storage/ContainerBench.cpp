@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "storage/BinarySerializer.h"
 
@@ -104,6 +105,8 @@ struct Fixture {
         auto stream = BinarySerializer::CreateReadStream(container);
         body.assign(stream->body.begin(), stream->body.end());
         packed.assign(container.begin() + 14, container.end());
+        auto back = BinarySerializer::Deserialize<Book>(container);
+        if (!back || back->states.size() != book.states.size()) std::abort();  // the benchmark must read the tree
     }
 };
 

@@ -1,5 +1,6 @@
 #include "storage/BinarySerializer.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/codec/Zlib.h"
@@ -10,6 +11,10 @@ namespace {
 constexpr uint8_t kMagic[4] = {0x54, 0x42, 0x53, 0x44};  // "TBSD"
 constexpr size_t kHeaderV2 = 14;
 constexpr int32_t kMaxClasses = 127;
+// What one read may build: generous for real trees (a few times the body), bounded for bombs.
+constexpr size_t kBaseReadMemory = size_t{64} << 20;
+constexpr size_t kReadMemoryPerBodyByte = 8;
+constexpr size_t kMaxReadMemory = size_t{1} << 30;
 
 uint32_t PoolWidth(size_t poolCount) { return poolCount <= 255 ? 1 : poolCount <= 65535 ? 2 : 4; }
 
@@ -145,7 +150,11 @@ std::optional<std::vector<uint8_t>> BinarySerializer::SerializeValue(const TypeI
 // ---- Reader -----------------------------------------------------------------------------------
 
 BodyReader::BodyReader(std::span<const uint8_t> body, const TypeResolver& resolver, const ErrorSink& onError)
-    : p_(body.data()), end_(body.data() + body.size()), resolver_(resolver), onError_(onError) {}
+    : p_(body.data()),
+      end_(body.data() + body.size()),
+      resolver_(resolver),
+      onError_(onError),
+      budget_(std::min<size_t>(kMaxReadMemory, kBaseReadMemory + kReadMemoryPerBodyByte * body.size())) {}
 
 std::string_view BodyReader::String() {
     uint64_t length = 0;
@@ -207,6 +216,7 @@ std::shared_ptr<Record> BodyReader::ReadRecord(uint8_t id) {
         entry.lookedUp = true;
     }
     std::shared_ptr<Record> instance;
+    Charge(entry.registered ? entry.registered->InstanceSize() + 32 : 64);
     if (entry.registered) {
         instance = entry.registered->Create();
         if (!instance) Report("type not found: " + entry.name);
@@ -413,14 +423,22 @@ namespace {
 
 BinaryValue ReadTree(BodyReader& r) {
     BinaryValue v;
+    r.Charge(sizeof(BinaryValue));
     uint8_t tag = r.Tag();
     switch (tag) {
         case kTagInt: v.kind = BinaryValue::Kind::Int; v.intValue = r.Int32(); return v;
         case kTagFloat: v.kind = BinaryValue::Kind::Float; v.floatValue = r.Float(); return v;
-        case kTagString: v.kind = BinaryValue::Kind::Text; v.text = std::string(r.String()); return v;
+        case kTagString: {
+            v.kind = BinaryValue::Kind::Text;
+            std::string_view text = r.String();
+            r.Charge(text.size());
+            v.text = std::string(text);
+            return v;
+        }
         case kTagPooledString: {
             std::string_view text;
             if (r.Pooled(text)) {
+                r.Charge(text.size());
                 v.kind = BinaryValue::Kind::Text;
                 v.text = std::string(text);
             }
@@ -429,6 +447,7 @@ BinaryValue ReadTree(BodyReader& r) {
         case kTagList: {
             v.kind = BinaryValue::Kind::List;
             size_t n = r.Count(1);
+            r.Charge(n * sizeof(BinaryValue));
             r.Enter();
             v.items.reserve(n);
             for (size_t i = 0; i < n; ++i) v.items.push_back(ReadTree(r));

@@ -10,8 +10,9 @@
 
 namespace plotwave::storage {
 
-RecordType::RecordType(std::string_view fullName, const RecordType* base, Factory create, std::vector<MemberInfo> own)
-    : fullName_(fullName), base_(base), create_(create) {
+RecordType::RecordType(std::string_view fullName, const RecordType* base, Factory create, std::vector<MemberInfo> own,
+                       size_t instanceSize)
+    : fullName_(fullName), base_(base), create_(create), instanceSize_(instanceSize) {
     size_t cut = fullName.find_last_of(".+");
     shortName_ = cut == std::string_view::npos ? fullName : fullName.substr(cut + 1);
     for (const MemberInfo& m : own) (m.isProperty ? properties_ : fields_).push_back(m);

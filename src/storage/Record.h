@@ -81,7 +81,8 @@ class RecordType {
 public:
     using Factory = std::shared_ptr<Record> (*)();
 
-    RecordType(std::string_view fullName, const RecordType* base, Factory create, std::vector<MemberInfo> own);
+    RecordType(std::string_view fullName, const RecordType* base, Factory create, std::vector<MemberInfo> own,
+               size_t instanceSize = 0);
     RecordType(const RecordType&) = delete;
     RecordType& operator=(const RecordType&) = delete;
 
@@ -91,6 +92,7 @@ public:
     std::string_view ShortName() const { return shortName_; }
     const RecordType* Base() const { return base_; }
     bool IsAbstract() const { return create_ == nullptr; }
+    size_t InstanceSize() const { return instanceSize_; }  // bytes of one instance, for read budgets
     // A new instance with its constructor's defaults; empty for an abstract type.
     std::shared_ptr<Record> Create() const { return create_ ? create_() : nullptr; }
 
@@ -111,6 +113,7 @@ private:
     std::string_view shortName_;
     const RecordType* base_;
     Factory create_;
+    size_t instanceSize_;
     std::vector<MemberInfo> fields_;      // walk order
     std::vector<MemberInfo> properties_;  // walk order
     std::vector<MemberInfo> walk_;
@@ -158,7 +161,7 @@ RecordType RecordType::Make(std::string_view fullName, std::initializer_list<Mem
     if constexpr (!std::is_same_v<Base, Record>) base = &Base::StaticType();
     Factory create = nullptr;
     if constexpr (!Abstract) create = []() -> std::shared_ptr<Record> { return std::make_shared<Self>(); };
-    return RecordType(fullName, base, create, std::vector<MemberInfo>(own));
+    return RecordType(fullName, base, create, std::vector<MemberInfo>(own), sizeof(Self));
 }
 
 }  // namespace plotwave::storage

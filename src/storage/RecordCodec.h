@@ -179,6 +179,12 @@ public:
     void Report(const std::string& text) const {
         if (onError_) onError_(text);
     }
+    // Counts memory a read builds; a body that would build far more than its own size is refused
+    // (a small compressed file must not grow into gigabytes of records).
+    void Charge(size_t bytes) {
+        used_ += bytes;
+        if (used_ > budget_) Fail("data too large");
+    }
     void Enter() {
         if (++depth_ > kMaxNesting) Fail("data nested too deeply");
     }
@@ -198,6 +204,8 @@ private:
     std::vector<std::string_view> pool_;
     uint32_t poolWidth_ = 1;
     int depth_ = 0;
+    size_t used_ = 0;
+    size_t budget_;
 };
 
 // Float to int32 as the reader stores it: toward zero, NaN as 0, out of range saturated.
@@ -280,13 +288,13 @@ inline bool ReadTextPayload(BodyReader& r, uint8_t tag, std::string_view& text, 
     if (tag == kTagString) {
         text = r.String();
         present = true;
-        return true;
-    }
-    if (tag == kTagPooledString) {
+    } else if (tag == kTagPooledString) {
         present = r.Pooled(text);
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    if (text.size() > 15) r.Charge(text.size());  // beyond the in-place capacity of a string
+    return true;
 }
 
 template <>
@@ -397,6 +405,7 @@ struct Codec<std::vector<E>> {
     }
     static bool ReadItems(BodyReader& r, std::vector<E>& d) {
         size_t n = r.Count(1);
+        r.Charge(n * sizeof(E));
         d.clear();
         d.resize(n);
         static constexpr Place kElement{Place::Kind::List, {}, nullptr};
@@ -435,6 +444,7 @@ struct Codec<OrderedMap<K, V>> {
     }
     static bool ReadItems(BodyReader& r, OrderedMap<K, V>& d) {
         size_t n = r.Count(2);
+        r.Charge(n * sizeof(std::pair<K, V>));
         d.clear();
         d.reserve(n);
         static constexpr Place kKey{Place::Kind::DictionaryKey, {}, &Codec<K>::ShortName};

@@ -6,13 +6,15 @@
 // its parts), and commands of types that no longer exist (any other "Plotwave.Player.Commands." name),
 // which become UnknownCommand placeholders with their id and start time. Any other unknown record is
 // skipped and its slot left null. Reading problems are not reported; a file that cannot be read gives
-// null. (Loading the bytes through the resource provider comes with the engine.)
+// null. LoadChapter and LoadScene2DData fetch the file through the current resource provider first.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
 
+#include "storage/BinarySerializer.h"
 #include "storage/Record.h"
 #include "story/Chapter.h"
 #include "story/Scene2DData.h"
@@ -30,6 +32,41 @@ public:
     // The resolvers the two reads use (for stored names the registry does not know).
     static std::shared_ptr<storage::Record> ResolveChapterType(std::string_view storedName);
     static std::shared_ptr<storage::Record> ResolveSceneType(std::string_view storedName);
+
+    // --- Through the current resource provider ------------------------------------------------------------------
+    // Each calls onResult exactly once, at once or in a later frame, with null for a missing, unreadable or
+    // malformed file.
+
+    static void LoadChapter(std::string_view path, std::function<void(std::shared_ptr<Chapter>)> onResult);
+    static void LoadScene2DData(std::string_view path, std::function<void(std::shared_ptr<Scene2DData>)> onResult);
+
+    // The general form: the root record of the file as a T, with `typeResolver` for unknown stored names.
+    template <class T>
+    static void ReadBin(std::string_view path, std::function<void(std::shared_ptr<T>)> onResult,
+                        storage::TypeResolver typeResolver) {
+        LoadBytes(path, [onResult = std::move(onResult), typeResolver = std::move(typeResolver)](
+                            std::span<const uint8_t> bytes) {
+            std::shared_ptr<T> value;
+            if (!bytes.empty()) {
+                storage::BinaryReadOptions options;
+                options.typeResolver = typeResolver;
+                value = ReadGuarded<T>(bytes, options);
+            }
+            if (onResult) onResult(std::move(value));
+        });
+    }
+
+private:
+    // The first `size` bytes the provider delivered (empty for nothing), released right after `onBytes` returns.
+    static void LoadBytes(std::string_view path, std::function<void(std::span<const uint8_t>)> onBytes);
+    template <class T>
+    static std::shared_ptr<T> ReadGuarded(std::span<const uint8_t> bytes, const storage::BinaryReadOptions& options) {
+        try {
+            return storage::BinarySerializer::Deserialize<T>(bytes, options);
+        } catch (...) {
+            return nullptr;  // out of memory on a hostile file: reported as unreadable
+        }
+    }
 };
 
 }  // namespace plotwave::story

@@ -107,6 +107,8 @@ struct Walk {
     size_t limit = 0;
     bool reapplyOrdered = false;  // collect ordered lerps and fire them again at `to`
     bool setsTime = false;        // the current time becomes `to` when the walk completes
+    bool replayAll = false;       // a seek replays this whole section (it lies before the target's)
+    bool replayBeforeTo = false;  // a seek replays the entries before `to` (the target's section)
     uint64_t epoch = 0;
     WalkPhase phase = WalkPhase::Entries;
     std::vector<uint32_t>* ordered = nullptr;
@@ -126,6 +128,7 @@ struct Timeline::Core {
     bool loop = false;
     bool fresh = true;
     bool seeking = false;
+    bool replaying = false;  // the entry being fired lies before the target of the seek that fires it
     std::optional<std::string> pendingSeekId;
     ConditionCheck conditions;
 
@@ -162,7 +165,8 @@ struct Timeline::Core {
     void Invoke(EntryBody& body, float value);
     void FireEntry(TimelineSection& section, size_t index, int64_t from, int32_t to);
     void Run(Walk& walk);
-    void Walked(TimelineSection& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered, bool setsTime);
+    void Walked(TimelineSection& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered, bool setsTime,
+                bool replayAll = false, bool replayBeforeTo = false);
     void FireRange(int64_t from, int32_t to) {
         Walked(Current(), from, to, Current().timing.size(), true, true);
     }
@@ -333,7 +337,10 @@ void Timeline::Core::Run(Walk& walk) {
         if (walk.reapplyOrdered && timing.kind == EntryKind::Lerp && timing.order >= 1) {
             walk.ordered->push_back(static_cast<uint32_t>(index));
         }
+        const bool wasReplaying = replaying;
+        replaying = walk.replayAll || (walk.replayBeforeTo && timing.time < walk.to);
         FireEntry(*walk.section, index, walk.from, walk.to);
+        replaying = wasReplaying;
     }
     while (walk.phase == WalkPhase::Ordered) {
         if (walk.epoch != epoch) {
@@ -352,7 +359,7 @@ void Timeline::Core::Run(Walk& walk) {
 }
 
 void Timeline::Core::Walked(TimelineSection& section, int64_t from, int32_t to, size_t limit, bool reapplyOrdered,
-                            bool setsTime) {
+                            bool setsTime, bool replayAll, bool replayBeforeTo) {
     section.Sort();  // a section being walked already is sorted: nothing can be added to it meanwhile
     const size_t depth = walks.size();
     if (scratch.size() <= depth) scratch.emplace_back();
@@ -363,6 +370,8 @@ void Timeline::Core::Walked(TimelineSection& section, int64_t from, int32_t to, 
     walk.limit = std::min(limit, section.timing.size());
     walk.reapplyOrdered = reapplyOrdered;
     walk.setsTime = setsTime;
+    walk.replayAll = replayAll;
+    walk.replayBeforeTo = replayBeforeTo;
     walk.epoch = epoch;
     walk.ordered = &scratch[depth];
     walk.ordered->clear();
@@ -507,8 +516,9 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
                 if (static_cast<size_t>(currentSection) < s) {
                     const int32_t end = EndTime();
                     if (fresh) {
+                        // Nothing of this section has played: the seek positions the timeline, it replays.
                         fresh = false;
-                        FireRange(-1, end);
+                        Walked(Current(), -1, end, Current().timing.size(), true, true, true, false);
                     } else if (currentTime < end) {
                         FireRange(currentTime, end);
                     }
@@ -526,7 +536,7 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
                 for (size_t j = k; j <= s && j < sections.size(); ++j) {
                     TimelineSection& section = *sections[j];
                     const size_t n = (j == s && !play) ? i + 1 : section.timing.size();
-                    Walked(section, int64_t{section.start} - 1, b, n, false, false);
+                    Walked(section, int64_t{section.start} - 1, b, n, false, false, j < s, j == s);
                     if (epoch != startEpoch) return false;
                 }
                 currentTime = b;
@@ -686,5 +696,6 @@ int32_t Timeline::EntryCount(int32_t section) const {
 float Timeline::Speed() const { return core_->speed; }
 bool Timeline::IsFresh() const { return core_->fresh; }
 bool Timeline::IsSeeking() const { return core_->seeking; }
+bool Timeline::IsReplaying() const { return core_->replaying; }
 
 }  // namespace plotwave::story

@@ -120,6 +120,10 @@ public:
     float Speed() const;
     bool IsFresh() const;
     bool IsSeeking() const;
+    // True while a seek fires an entry that lies before its target: in a section it replays or skips, in the first
+    // section of a timeline that has not played yet, or earlier than the target in the target's section. Entries
+    // at the target's time are arrived at, not replayed; the rest of a section that was playing is finished live.
+    bool IsReplaying() const;
 
     struct Core;
 

@@ -165,3 +165,21 @@ TEST(BinaryReaderHostile, CorruptedBytesNeverCrash) {
         }
     }
 }
+
+// A small file whose body would build gigabytes of records is refused before they are built.
+TEST(BinaryReaderHostile, RecordBombIsRefused) {
+    RegisterTestRecords();
+    Bytes body;
+    body.i32(1).Class("Test.Empty", {}).i32(0).List(16 << 20);
+    body.b.resize(body.b.size() + (16u << 20), 0);  // 16 Mi records of class 0
+    auto file = Container(body.b, 2);
+    EXPECT_LT(file.size(), 100000u);
+    std::vector<std::string> reports;
+    BinaryReadOptions options;
+    options.onError = [&](const std::string& t) { reports.push_back(t); };
+    EXPECT_FALSE(BinarySerializer::DeserializeValue<std::vector<std::shared_ptr<Empty>>>(file, options));
+    EXPECT_EQ(reports, std::vector<std::string>{"data too large"});
+    reports.clear();
+    EXPECT_FALSE(BinarySerializer::Deserialize(file, options));
+    EXPECT_EQ(reports, std::vector<std::string>{"data too large"});
+}

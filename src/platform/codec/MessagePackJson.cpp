@@ -44,7 +44,10 @@ void AppendByteArray(std::string& out, std::string_view bytes) {
     out += ']';
 }
 
-bool Render(MessagePackReader& reader, std::string& out) {
+bool Render(MessagePackReader& reader, std::string& out, size_t maxOutput) {
+    if (out.size() > maxOutput) {
+        return reader.Fail("JSON rendering longer than " + std::to_string(maxOutput) + " bytes");
+    }
     MessagePackItem item;
     if (!reader.Read(item)) {
         return false;
@@ -79,7 +82,7 @@ bool Render(MessagePackReader& reader, std::string& out) {
             out += '[';
             for (uint32_t i = 0; i < item.count; ++i) {
                 if (i > 0) out += ',';
-                if (!Render(reader, out)) return false;
+                if (!Render(reader, out, maxOutput)) return false;
             }
             out += ']';
             reader.LeaveContainer();
@@ -92,14 +95,15 @@ bool Render(MessagePackReader& reader, std::string& out) {
                 if (i > 0) out += ',';
                 auto form = reader.PeekForm();
                 if (form && KindOf(*form) == MessagePackKind::String) {
-                    if (!Render(reader, out)) return false;
+                    if (!Render(reader, out, maxOutput)) return false;
                 } else {
                     std::string key;
-                    if (!Render(reader, key)) return false;
+                    if (!Render(reader, key, maxOutput)) return false;
                     AppendJsonString(out, key);
+                    if (out.size() > maxOutput) return reader.Fail("JSON rendering longer than " + std::to_string(maxOutput) + " bytes");
                 }
                 out += ':';
-                if (!Render(reader, out)) return false;
+                if (!Render(reader, out, maxOutput)) return false;
             }
             out += '}';
             reader.LeaveContainer();
@@ -152,15 +156,16 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-MessagePackJsonResult MessagePackToJson(std::span<const uint8_t> bytes, size_t offset, size_t maxDepth) {
+MessagePackJsonResult MessagePackToJson(std::span<const uint8_t> bytes, size_t offset, size_t maxDepth, size_t maxOutput) {
     MessagePackJsonResult result;
     MessagePackReader reader(bytes, offset, maxDepth);
     std::string out;
-    if (Render(reader, out)) {
+    if (Render(reader, out, maxOutput) && out.size() <= maxOutput) {
         result.ok = true;
         result.json = std::move(out);
         result.readSize = reader.Offset() - offset;
     } else {
+        if (!reader.Failed()) reader.Fail("JSON rendering longer than " + std::to_string(maxOutput) + " bytes");
         result.error = reader.Error();
     }
     return result;

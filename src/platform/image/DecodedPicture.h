@@ -3,6 +3,8 @@
 // level, largest first, rows bottom row first (the renderer samples v = 0 at the bottom).
 // Every decoder returns a PictureResult: the picture, or none and a fixed text saying why it was refused.
 
+#include "platform/render/Texture.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,28 +17,10 @@
 
 namespace plotwave::platform {
 
-// Pixel layouts, named as the texture formats. Names give the byte order of one pixel (RGBA32 = R,G,B,A
-// bytes); the 16-bit ones the channel order from the high bits down. Compressed ones are block data.
-enum class PictureFormat {
-    Alpha8,
-    ARGB4444,
-    RGBA4444,
-    RGB565,
-    RGB24,
-    RGBA32,
-    ARGB32,
-    BGRA32,
-    DXT1,
-    DXT5,
-    PVRTC_RGB2,
-    PVRTC_RGBA2,
-    PVRTC_RGB4,
-    PVRTC_RGBA4,
-    ETC_RGB4,
-    ETC2_RGB,
-    ETC2_RGBA1,
-    ETC2_RGBA8,
-};
+// Pixel layouts are the texture formats (see platform/render/Texture.h): names give the byte order of one
+// pixel (RGBA32 = R,G,B,A bytes), the 16-bit ones the channel order from the high bits down; compressed
+// ones are block data handed to the device as they are.
+using PictureFormat = TextureFormat;
 
 std::string_view PictureFormatName(PictureFormat format);
 bool IsCompressedPictureFormat(PictureFormat format);

@@ -47,9 +47,15 @@ void SetAnalyticsEvents(LoginEnvelope& envelope, std::string json) {
     envelope.analytics = AnalyticsEventsRequest{std::move(json)};
 }
 
-void SetRequest(FailureReportEnvelope& e, std::string text) { Put(e.report, &RequestFailureReport::request, std::move(text)); }
-void SetResponse(FailureReportEnvelope& e, std::string text) { Put(e.report, &RequestFailureReport::response, std::move(text)); }
-void SetCondition(LogReportEnvelope& e, std::string text) { Put(e.report, &ErrorReportRequest::condition, std::move(text)); }
+void SetRequest(FailureReportEnvelope& e, std::string text) {
+    Put(e.report, &RequestFailureReport::request, std::move(text));
+}
+void SetResponse(FailureReportEnvelope& e, std::string text) {
+    Put(e.report, &RequestFailureReport::response, std::move(text));
+}
+void SetCondition(LogReportEnvelope& e, std::string text) {
+    Put(e.report, &ErrorReportRequest::condition, std::move(text));
+}
 void SetType(LogReportEnvelope& e, std::string text) { Put(e.report, &ErrorReportRequest::type, std::move(text)); }
 void SetTrace(LogReportEnvelope& e, std::string text) { Put(e.report, &ErrorReportRequest::trace, std::move(text)); }
 
@@ -80,7 +86,9 @@ void SetExchangeAssetNum(ExchangeEnvelope& e, int32_t n) {
 // ---- catalogue, language, minigame, chat --------------------------------------------------------------
 
 void SetDramaId(DramaInfoEnvelope& e, int32_t id) { Put(e.dramaInfo, &DramaInfoRequest::drama_id, DecimalText(id)); }
-void SetDramaId(ManifestListEnvelope& e, int32_t id) { Put(e.manifestList, &ManifestListRequest::drama_id, DecimalText(id)); }
+void SetDramaId(ManifestListEnvelope& e, int32_t id) {
+    Put(e.manifestList, &ManifestListRequest::drama_id, DecimalText(id));
+}
 void SetSerial(ManifestListEnvelope& e, int32_t serial) {
     Put(e.manifestList, &ManifestListRequest::serial, DecimalText(serial));
 }
@@ -94,7 +102,9 @@ void SetHashList(ResourceListEnvelope& e, ListOf<std::string> digests) {
 void SetPackageName(AppUrlEnvelope& e, std::string packageName) {
     Put(e.appUrl, &AppUrlRequest::package_name, std::move(packageName));
 }
-void SetKeyword(DramaSearchEnvelope& e, std::string keyword) { Put(e.search, &DramaSearchRequest::keyword, std::move(keyword)); }
+void SetKeyword(DramaSearchEnvelope& e, std::string keyword) {
+    Put(e.search, &DramaSearchRequest::keyword, std::move(keyword));
+}
 void SetAppTypeId(LanguageListEnvelope& e, int32_t appType) {
     Put(e.languageList, &LanguageListRequest::app_type_id, DecimalText(appType));
 }
@@ -107,12 +117,18 @@ void SetDramaId(AiChatEnvelope& e, int32_t id) { Put(e.conversation, &Conversati
 void SetConversationId(AiChatEnvelope& e, std::string id) {
     Put(e.conversation, &ConversationRequest::conversation_id, std::move(id));
 }
-void SetCommandId(AiChatEnvelope& e, std::string id) { Put(e.conversation, &ConversationRequest::command_id, std::move(id)); }
-void SetProfileId(AiChatEnvelope& e, std::string id) { Put(e.conversation, &ConversationRequest::profile_id, std::move(id)); }
+void SetCommandId(AiChatEnvelope& e, std::string id) {
+    Put(e.conversation, &ConversationRequest::command_id, std::move(id));
+}
+void SetProfileId(AiChatEnvelope& e, std::string id) {
+    Put(e.conversation, &ConversationRequest::profile_id, std::move(id));
+}
 void SetType(AiChatEnvelope& e, AiChatKind kind) {
     Put(e.conversation, &ConversationRequest::type, static_cast<int32_t>(kind));
 }
-void SetAffection(AiChatEnvelope& e, int32_t affection) { Put(e.conversation, &ConversationRequest::affection, affection); }
+void SetAffection(AiChatEnvelope& e, int32_t affection) {
+    Put(e.conversation, &ConversationRequest::affection, affection);
+}
 void SetMessage(AiChatEnvelope& e, std::string message) {
     Put(e.conversation, &ConversationRequest::message, std::move(message));
 }
@@ -147,7 +163,9 @@ void SetChapterId(ProgressSaveEnvelope& e, int32_t id) {
     Put(e.save, &UploadSaveRequest::point, PointText(id));
     Put(e.volume, &VolumeReportRequest::chapter_id, DecimalText(id));
 }
-void SetSaveSlot(ProgressSaveEnvelope& e, int32_t slot) { Put(e.save, &UploadSaveRequest::save_slot, DecimalText(slot)); }
+void SetSaveSlot(ProgressSaveEnvelope& e, int32_t slot) {
+    Put(e.save, &UploadSaveRequest::save_slot, DecimalText(slot));
+}
 void SetStoryId(ProgressSaveEnvelope& e, int32_t id) { Put(e.save, &UploadSaveRequest::story_id, DecimalText(id)); }
 void SetCommandId(ProgressSaveEnvelope& e, int32_t id) { Put(e.save, &UploadSaveRequest::command_id, DecimalText(id)); }
 void SetData(ProgressSaveEnvelope& e, std::string data) { Put(e.save, &UploadSaveRequest::data, std::move(data)); }
@@ -157,7 +175,9 @@ void SetNickname(ProgressSaveEnvelope& e, NullableString nickname) {
 void SetSystemVolume(ProgressSaveEnvelope& e, float volume) {
     Put(e.volume, &VolumeReportRequest::systemvol, InvariantText(volume));
 }
-void SetAppVolume(ProgressSaveEnvelope& e, float volume) { Put(e.volume, &VolumeReportRequest::appvol, InvariantText(volume)); }
+void SetAppVolume(ProgressSaveEnvelope& e, float volume) {
+    Put(e.volume, &VolumeReportRequest::appvol, InvariantText(volume));
+}
 
 void SetDramaId(ProgressLoadEnvelope& e, int32_t id) {
     Put(e.slot, &ProgressSlotRequest::drama_id, DecimalText(id));
@@ -169,8 +189,12 @@ void SetEpisodeId(ProgressLoadEnvelope& e, int32_t id) {
     Put(e.slot, &ProgressSlotRequest::episode_id, DecimalText(id));
     Put(e.purchases, &ChapterPurchasesRequest::episode_id, std::string("0"));
 }
-void SetChapterId(ProgressLoadEnvelope& e, int32_t id) { Put(e.slot, &ProgressSlotRequest::chapter_id, DecimalText(id)); }
-void SetSaveSlot(ProgressLoadEnvelope& e, int32_t slot) { Put(e.slot, &ProgressSlotRequest::save_slot, DecimalText(slot)); }
+void SetChapterId(ProgressLoadEnvelope& e, int32_t id) {
+    Put(e.slot, &ProgressSlotRequest::chapter_id, DecimalText(id));
+}
+void SetSaveSlot(ProgressLoadEnvelope& e, int32_t slot) {
+    Put(e.slot, &ProgressSlotRequest::save_slot, DecimalText(slot));
+}
 
 void SetDramaId(ChapterEndEnvelope& e, int32_t id) {
     Put(e.chapterEnd, &ChapterEndRequest::drama_id, DecimalText(id));
@@ -228,9 +252,15 @@ void SetDramaId(ProgressSlotEnvelope& e, int32_t id) {
     Put(e.saves, &SaveListRequest::drama_id, DecimalText(id));
     Put(e.nicknames, &NicknameListRequest::drama_id, DecimalText(id));
 }
-void SetEpisodeId(ProgressSlotEnvelope& e, int32_t id) { Put(e.slot, &ProgressSlotRequest::episode_id, DecimalText(id)); }
-void SetChapterId(ProgressSlotEnvelope& e, int32_t id) { Put(e.slot, &ProgressSlotRequest::chapter_id, DecimalText(id)); }
-void SetSaveSlot(ProgressSlotEnvelope& e, int32_t slot) { Put(e.slot, &ProgressSlotRequest::save_slot, DecimalText(slot)); }
+void SetEpisodeId(ProgressSlotEnvelope& e, int32_t id) {
+    Put(e.slot, &ProgressSlotRequest::episode_id, DecimalText(id));
+}
+void SetChapterId(ProgressSlotEnvelope& e, int32_t id) {
+    Put(e.slot, &ProgressSlotRequest::chapter_id, DecimalText(id));
+}
+void SetSaveSlot(ProgressSlotEnvelope& e, int32_t slot) {
+    Put(e.slot, &ProgressSlotRequest::save_slot, DecimalText(slot));
+}
 
 void SetDramaId(ChapterJumpEnvelope& e, int32_t id) {
     Put(e.jump, &ChapterJumpRequest::drama_id, DecimalText(id));
@@ -242,9 +272,13 @@ void SetEpisodeId(ChapterJumpEnvelope& e, int32_t id) {
     Put(e.saves, &EpisodeSaveListRequest::episode_id, DecimalText(id));
 }
 void SetChapterId(ChapterJumpEnvelope& e, int32_t id) { Put(e.jump, &ChapterJumpRequest::chapter_id, DecimalText(id)); }
-void SetSaveSlot(ChapterJumpEnvelope& e, int32_t slot) { Put(e.jump, &ChapterJumpRequest::save_slot, DecimalText(slot)); }
+void SetSaveSlot(ChapterJumpEnvelope& e, int32_t slot) {
+    Put(e.jump, &ChapterJumpRequest::save_slot, DecimalText(slot));
+}
 
-void SetDramaId(ProgressResetEnvelope& e, int32_t id) { Put(e.reset, &ProgressResetRequest::drama_id, DecimalText(id)); }
+void SetDramaId(ProgressResetEnvelope& e, int32_t id) {
+    Put(e.reset, &ProgressResetRequest::drama_id, DecimalText(id));
+}
 void SetEpisodeId(ProgressResetEnvelope& e, int32_t id) {
     Put(e.reset, &ProgressResetRequest::episode_id, DecimalText(id));
 }

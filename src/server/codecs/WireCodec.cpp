@@ -57,10 +57,7 @@ bool ReadInt32Slow(ReadState& state, int32_t& out) {
             out = static_cast<int32_t>(whole);
             return true;
         }
-        case MessagePackForm::Nil:
-            out = 0;  // nil reads like a missing member
-            return true;
-        default:
+        default:  // nil too: an int member has no null, so a nil one makes the message undecodable
             return WrongForm(state, at, "an int", item.form);
     }
 }
@@ -72,8 +69,7 @@ bool ReadBool(ReadState& state, bool& out) {
     switch (item.form) {
         case MessagePackForm::True: out = true; return true;
         case MessagePackForm::False: out = false; return true;
-        case MessagePackForm::Nil: out = false; return true;  // nil reads like a missing member
-        default: return WrongForm(state, at, "a bool", item.form);
+        default: return WrongForm(state, at, "a bool", item.form);  // nil too, as for ints
     }
 }
 

@@ -229,10 +229,10 @@ bool ReadInt32Slow(ReadState& state, int32_t& out);
 bool ReadStringSlow(ReadState& state, NullableString& out);
 bool ReadBool(ReadState& state, bool& out);
 
-inline bool ReadInt32(ReadState& state, int32_t& out) {
+[[gnu::always_inline]] inline bool ReadInt32(ReadState& state, int32_t& out) {
     return state.reader.TryReadInt32(out) || ReadInt32Slow(state, out);
 }
-inline bool ReadString(ReadState& state, NullableString& out) {
+[[gnu::always_inline]] inline bool ReadString(ReadState& state, NullableString& out) {
     std::string_view text;
     if (state.reader.TryReadStr(text)) {
         out.emplace(text);
@@ -243,7 +243,8 @@ inline bool ReadString(ReadState& state, NullableString& out) {
 bool ReadKeyString(ReadState& state, std::string& out);
 // Reads an array or map header (any form) where `what` is expected; nil was handled by the caller.
 bool ReadContainerHeaderSlow(ReadState& state, MessagePackKind kind, std::string_view what, uint32_t& count);
-inline bool ReadContainerHeader(ReadState& state, MessagePackKind kind, std::string_view what, uint32_t& count) {
+[[gnu::always_inline]] inline bool ReadContainerHeader(ReadState& state, MessagePackKind kind, std::string_view what,
+                                                    uint32_t& count) {
     return state.reader.TryReadFixContainer(kind == MessagePackKind::Map, count) ||
            ReadContainerHeaderSlow(state, kind, what, count);
 }
@@ -267,8 +268,17 @@ template <class M>
 }
 
 [[gnu::always_inline]] inline bool SameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {  // word by word: keys are short, and memcmp's call costs more than the compare
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i) {
         if (a[i] != b[i]) return false;
     }
     return true;

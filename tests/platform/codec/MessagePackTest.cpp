@@ -169,5 +169,20 @@ TEST(MessagePackJsonTest, RefusesNestingBeyondTheCap) {
     EXPECT_TRUE(MessagePackToJson(shallow).ok);
 }
 
+TEST(MessagePackJsonTest, CapsTheRenderingOfKeysThatAreContainers) {
+    // {{{{...: nil}: nil}: nil}: nil}: each level quotes and escapes the key below it again.
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 40; ++i) bytes.push_back(0x81);
+    bytes.push_back(0xA1);
+    bytes.push_back('"');
+    for (int i = 0; i < 41; ++i) bytes.push_back(0xC0);
+    auto capped = MessagePackToJson(bytes, 0, 64, 1 << 20);
+    EXPECT_FALSE(capped.ok);
+    EXPECT_NE(capped.error.find("JSON rendering longer than"), std::string::npos) << capped.error;
+    auto small = MessagePackToJson(std::vector<uint8_t>{0x81, 0x81, 0x01, 0x02, 0x03});
+    ASSERT_TRUE(small.ok) << small.error;
+    EXPECT_EQ(small.json, R"({"{\"1\":2}":3})");
+}
+
 }  // namespace
 }  // namespace plotwave::platform

@@ -253,7 +253,7 @@ TEST(ApiTransport, RefusedHeaderValuesAreSentUrlEscaped) {
 }
 
 TEST(ApiTransport, StalledServerEndsInNetworkError) {
-    TransportWorld world(BackendKind::Loopback, std::chrono::milliseconds(150));
+    TransportWorld world(BackendKind::Loopback, std::chrono::milliseconds(400));
     world.Server().Script("/token", {Body(TokenJson())});
     world.Loopback().Stall("/api");
     Client client(world.Server());

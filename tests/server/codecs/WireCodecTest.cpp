@@ -13,7 +13,7 @@ namespace plotwave::server {
 namespace {
 
 enum class Shade : int32_t { Light = 1, Dark = 2 };
-constexpr std::string_view WireEnumName(Shade) { return "Shade"; }
+[[maybe_unused]] constexpr std::string_view WireEnumName(Shade) { return "Shade"; }
 
 struct Inner {
     int32_t a = 0;
@@ -124,7 +124,7 @@ TEST(WireCodecTest, AcceptanceMatrixOfFormsPerMemberKind) {
         {"float64 NaN", {0xCB, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0}, "x", "x", "x", "x", "x", "x", "x"},
         {"float64 infinity", {0xCB, 0x7F, 0xF0, 0, 0, 0, 0, 0, 0}, "x", "x", "x", "x", "x", "x", "x"},
         {"float64 1e10", {0xCB, 0x42, 0x02, 0xA0, 0x5F, 0x20, 0x00, 0x00, 0x00}, "x", "x", "x", "x", "x", "x", "x"},
-        {"nil", {0xC0}, "0", "false", "null", "0", "null", "null", "null"},
+        {"nil", {0xC0}, "x", "x", "null", "x", "null", "null", "null"},
         {"true", {0xC3}, "x", "true", "x", "x", "x", "x", "x"},
         {"false", {0xC2}, "x", "false", "x", "x", "x", "x", "x"},
         {"fixstr", {0xA1, 'a'}, "x", "x", "\"a\"", "x", "x", "x", "x"},

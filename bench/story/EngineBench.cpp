@@ -1,0 +1,116 @@
+// The engine's two hot paths. A frame step with ten modules on a state that holds at its stop: reports the time per
+// frame against a 0.1 ms budget and the heap allocations per frame (expected: none). Preparing a state of 5,000
+// commands (a third of them dialogue lines to expand) for ten modules with an empty cache: reports the time per
+// state against one 30 fps frame.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "story/Commands.h"
+#include "story/Engine.h"
+
+namespace {
+
+using namespace plotwave::story;
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+// Takes every third command kind it sees and schedules one event for it.
+class BenchModule : public IEngineModule {
+public:
+    explicit BenchModule(int kind) : kind_(kind) {}
+    void SetEnabled(bool) override {}
+    void Preload(const CommandList&, plotwave::resources::IResourceRequests&) override {}
+    bool Apply(Timeline& timeline, const std::shared_ptr<Command>& command,
+               plotwave::resources::IResourceSource&) override {
+        if (static_cast<int>(command->startTime * 10) % 10 != kind_) return false;
+        timeline.AddEvent(command->id, command->startTime, [this](float) { ++fired_; });
+        return true;
+    }
+    void Restore(Timeline&, const CommandList&, plotwave::resources::IResourceSource&) override {}
+    void UpdateModule(Timeline&, float dt) override { elapsed_ += dt; }
+
+private:
+    int kind_;
+    int fired_ = 0;
+    float elapsed_ = 0;
+};
+
+std::shared_ptr<Chapter> LargeChapter(int commands) {
+    auto state = std::make_shared<Chapter::CommandState>();
+    state->id = "S";
+    for (int i = 0; i < commands; ++i) {
+        std::shared_ptr<Command> command;
+        if (i % 3 == 0) {
+            auto line = std::make_shared<commands::Content>();
+            line->speaker = "Ann";
+            line->text = "Line " + std::to_string(i);
+            command = line;
+        } else {
+            command = std::make_shared<commands::audio::PlaySFX>();
+        }
+        command->startTime = static_cast<float>(i) * 0.1f;
+        state->commands.push_back(std::move(command));
+    }
+    auto chapter = std::make_shared<Chapter>();
+    chapter->id = "bench";
+    chapter->states.push_back(state);
+    return chapter;
+}
+
+struct Modules {
+    std::vector<std::unique_ptr<BenchModule>> list;
+    Modules() {
+        Engine::DestroyInstance();
+        for (int i = 0; i < 10; ++i) {
+            list.push_back(std::make_unique<BenchModule>(i));
+            Engine::Instance().RegisterModule(list.back().get(), true, 0);
+        }
+    }
+    ~Modules() { Engine::DestroyInstance(); }
+};
+
+void BM_EngineFrame(benchmark::State& state) {
+    Modules modules;
+    Engine& engine = Engine::Instance();
+    engine.SetChapter(LargeChapter(300));
+    engine.LoadAt(std::nullopt);
+    for (int i = 0; i < 10; ++i) engine.Step(kFrame);  // past the hold frames, holding at the first stop
+
+    const uint64_t allocationsBefore = plotwave::bench::AllocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) engine.Step(kFrame);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const uint64_t allocations = plotwave::bench::AllocationCount() - allocationsBefore;
+
+    const double frames = static_cast<double>(state.iterations());
+    const double msPerFrame = std::chrono::duration<double, std::milli>(elapsed).count() / frames;
+    state.counters["ms_per_frame"] = msPerFrame;
+    state.counters["budget_ratio"] = msPerFrame / 0.1;  // below 1: within the 0.1 ms target
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+}
+BENCHMARK(BM_EngineFrame);
+
+void BM_EnginePrepareLargeState(benchmark::State& state) {
+    Modules modules;
+    Engine& engine = Engine::Instance();
+    auto chapter = LargeChapter(5000);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        engine.SetChapter(chapter);
+        engine.LoadAt(std::nullopt);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const double msPerState =
+        std::chrono::duration<double, std::milli>(elapsed).count() / static_cast<double>(state.iterations());
+    state.counters["ms_per_state"] = msPerState;
+    state.counters["frame_ratio"] = msPerState / (1000.0 / 30.0);  // below 1: prepared within one frame
+}
+BENCHMARK(BM_EnginePrepareLargeState)->Unit(benchmark::kMillisecond);
+
+}  // namespace
