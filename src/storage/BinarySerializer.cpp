@@ -229,31 +229,29 @@ std::shared_ptr<Record> BodyReader::ReadRecord(uint8_t id) {
         // Every instance of one type holds its members at the same offsets: find them once.
         entry.plan.clear();
         for (const std::string& name : entry.members) {
-            ClassEntry::Step step{type.FindMember(name), 0};
-            if (step.member)
-                step.offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(step.member->Get(*base)) -
+            ClassEntry::Step step;
+            if (const MemberInfo* m = type.FindMember(name)) {
+                step.read = m->type->read;
+                step.offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(m->Get(*base)) -
                                                   reinterpret_cast<uintptr_t>(base));
+                step.name = m->name;
+            }
             entry.plan.push_back(step);
         }
         entry.planType = &type;
     }
     for (size_t i = 0; i < memberCount; ++i) {
-        const MemberInfo* m;
-        void* dest;
         if (entry.planType == &type) {
             const ClassEntry::Step& step = entry.plan[i];
-            m = step.member;
-            dest = reinterpret_cast<char*>(base) + step.offset;
-        } else {
-            // A nested record of this class resolved to another type took the plan: look up by name.
-            m = type.FindMember(entry.members[i]);
-            dest = m ? m->Get(*base) : nullptr;
-        }
-        if (!m) {
-            SkipValue();
+            void* dest = reinterpret_cast<char*>(base) + step.offset;
+            if (!step.read) SkipValue();
+            else step.read(*this, dest, Place{Place::Kind::Member, step.name, nullptr});
             continue;
         }
-        m->type->read(*this, dest, Place{Place::Kind::Member, m->name, nullptr});
+        // A nested record of this class resolved to another type took the plan: look up by name.
+        const MemberInfo* m = type.FindMember(entry.members[i]);
+        if (!m) SkipValue();
+        else m->type->read(*this, m->Get(*base), Place{Place::Kind::Member, m->name, nullptr});
     }
     Leave();
     return instance;

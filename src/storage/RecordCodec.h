@@ -118,8 +118,10 @@ struct ClassEntry {
     std::vector<std::string> members;
     // Cached per read: the registry's answer and the member plan for one instance type.
     struct Step {
-        const MemberInfo* member = nullptr;  // null: the stored member is read and dropped
-        size_t offset = 0;                   // of the member's value from the instance's Record part
+        // Copied out of the member's descriptor so that each value costs one look into the plan.
+        bool (*read)(BodyReader&, void* dest, const Place& place) = nullptr;  // null: read and dropped
+        size_t offset = 0;  // of the member's value from the instance's Record part
+        std::string_view name;
     };
     bool lookedUp = false;
     const RecordType* registered = nullptr;
