@@ -1,6 +1,7 @@
 // Container read and write of a chapter-like tree (about 5 MB of body, raw DEFLATE), next to plain
 // zlib inflate and deflate of the same body bytes. The *Ratio benchmarks report ours / plain zlib.
-// Target: reading costs at most 1.5 times plain inflate.
+// Target: reading costs at most 1.5 times plain inflate. BuildRatio shows what allocating the same
+// tree alone costs against that inflate, the part of any read that no decoding work can save.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -52,6 +53,7 @@ struct Book : Record {
 struct Fixture {
     Book book;
     std::vector<uint8_t> container;  // raw DEFLATE
+    std::vector<uint8_t> uncompressed;
     std::vector<uint8_t> body;
     std::vector<uint8_t> packed;
 
@@ -102,6 +104,7 @@ struct Fixture {
             book.states.push_back(state);
         }
         container = *BinarySerializer::Serialize(book, BinaryWriteOptions{false, BinaryCompression::Deflate});
+        uncompressed = *BinarySerializer::Serialize(book, BinaryWriteOptions{false, BinaryCompression::None});
         auto stream = BinarySerializer::CreateReadStream(container);
         body.assign(stream->body.begin(), stream->body.end());
         packed.assign(container.begin() + 14, container.end());
@@ -142,6 +145,26 @@ std::vector<uint8_t> PlainDeflate(const std::vector<uint8_t>& body) {
     return out;
 }
 
+// The same tree built again in memory, with the allocations a read makes (one per record, the
+// strings beyond the in-place capacity, each list and dictionary once): the floor of any read.
+std::shared_ptr<Book> BuildTree(const Book& from) {
+    auto book = std::make_shared<Book>();
+    book->id = from.id;
+    book->states.reserve(from.states.size());
+    for (const auto& s : from.states) {
+        auto state = std::make_shared<State>();
+        state->id = s->id;
+        state->commands.reserve(s->commands.size());
+        for (const auto& c : s->commands) {
+            if (auto* line = dynamic_cast<const Line*>(c.get())) state->commands.push_back(std::make_shared<Line>(*line));
+            else if (auto* move = dynamic_cast<const Move*>(c.get())) state->commands.push_back(std::make_shared<Move>(*move));
+            else state->commands.push_back(std::make_shared<Vars>(static_cast<const Vars&>(*c)));
+        }
+        book->states.push_back(std::move(state));
+    }
+    return book;
+}
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_PlainInflate(benchmark::State& state) {
@@ -153,6 +176,12 @@ void BM_PlainInflate(benchmark::State& state) {
 void BM_ContainerRead(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state) benchmark::DoNotOptimize(BinarySerializer::Deserialize<Book>(f.container));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.body.size()));
+}
+
+void BM_BuildTree(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    for (auto _ : state) benchmark::DoNotOptimize(BuildTree(f.book));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.body.size()));
 }
 
@@ -194,6 +223,18 @@ void BM_ReadRatio(benchmark::State& state) {
           [](Fixture& f) { return PlainInflate(f.packed, f.body.size()); });
 }
 
+// Building the tree alone against plain inflate: how much of the read budget the allocations take.
+void BM_BuildRatio(benchmark::State& state) {
+    Ratio(state, [](Fixture& f) { return BuildTree(f.book); },
+          [](Fixture& f) { return PlainInflate(f.packed, f.body.size()); });
+}
+
+// The same tree read from an uncompressed container: decoding and building without inflate.
+void BM_ReadUncompressedRatio(benchmark::State& state) {
+    Ratio(state, [](Fixture& f) { return BinarySerializer::Deserialize<Book>(f.uncompressed); },
+          [](Fixture& f) { return PlainInflate(f.packed, f.body.size()); });
+}
+
 void BM_WriteRatio(benchmark::State& state) {
     Ratio(state,
           [](Fixture& f) { return BinarySerializer::Serialize(f.book, BinaryWriteOptions{false, BinaryCompression::Deflate}); },
@@ -204,8 +245,11 @@ void BM_WriteRatio(benchmark::State& state) {
 
 BENCHMARK(BM_PlainInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainDeflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadUncompressedRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRatio)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRatio)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

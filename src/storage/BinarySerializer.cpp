@@ -156,7 +156,7 @@ BodyReader::BodyReader(std::span<const uint8_t> body, const TypeResolver& resolv
       onError_(onError),
       budget_(std::min<size_t>(kMaxReadMemory, kBaseReadMemory + kReadMemoryPerBodyByte * body.size())) {}
 
-std::string_view BodyReader::String() {
+std::string_view BodyReader::LongString() {
     uint64_t length = 0;
     for (int i = 0, shift = 0;; ++i, shift += 7) {
         if (i == 5) Fail("invalid string length");
@@ -170,17 +170,9 @@ std::string_view BodyReader::String() {
     return text;
 }
 
-bool BodyReader::Pooled(std::string_view& text) {
-    Need(poolWidth_);
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < poolWidth_; ++i) index |= static_cast<uint32_t>(p_[i]) << (8 * i);
-    p_ += poolWidth_;
-    if (index >= pool_.size()) {
-        Report("string pool index " + std::to_string(index) + " out of range");
-        return false;
-    }
-    text = pool_[index];
-    return true;
+bool BodyReader::PoolIndexOutOfRange(uint32_t index) const {
+    Report("string pool index " + std::to_string(index) + " out of range");
+    return false;
 }
 
 size_t BodyReader::Count(size_t minBytesPerItem) {
@@ -232,20 +224,34 @@ std::shared_ptr<Record> BodyReader::ReadRecord(uint8_t id) {
         return nullptr;
     }
     const RecordType& type = instance->Type();
+    Record* base = instance.get();
     if (entry.planType != &type) {
+        // Every instance of one type holds its members at the same offsets: find them once.
         entry.plan.clear();
-        for (const std::string& name : entry.members) entry.plan.push_back(type.FindMember(name));
+        for (const std::string& name : entry.members) {
+            ClassEntry::Step step;
+            if (const MemberInfo* m = type.FindMember(name)) {
+                step.read = m->type->read;
+                step.offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(m->Get(*base)) -
+                                                  reinterpret_cast<uintptr_t>(base));
+                step.name = m->name;
+            }
+            entry.plan.push_back(step);
+        }
         entry.planType = &type;
     }
     for (size_t i = 0; i < memberCount; ++i) {
-        // A nested record of this class resolved to another type rebuilds the plan: look up by name then.
-        const MemberInfo* m = entry.planType == &type ? entry.plan[i] : type.FindMember(entry.members[i]);
-        if (!m) {
-            SkipValue();
+        if (entry.planType == &type) {
+            const ClassEntry::Step& step = entry.plan[i];
+            void* dest = reinterpret_cast<char*>(base) + step.offset;
+            if (!step.read) SkipValue();
+            else step.read(*this, dest, Place{Place::Kind::Member, step.name, nullptr});
             continue;
         }
-        Place place{Place::Kind::Member, m->name, nullptr};
-        m->type->read(*this, m->access(*instance), place);
+        // A nested record of this class resolved to another type took the plan: look up by name.
+        const MemberInfo* m = type.FindMember(entry.members[i]);
+        if (!m) SkipValue();
+        else m->type->read(*this, m->Get(*base), Place{Place::Kind::Member, m->name, nullptr});
     }
     Leave();
     return instance;
@@ -339,8 +345,11 @@ void BodyReader::Refuse(std::string_view valueShortName, std::string_view target
 
 // ---- Container --------------------------------------------------------------------------------
 
-std::optional<BinaryReadStream> BinarySerializer::CreateReadStream(std::span<const uint8_t> bytes,
-                                                                   const BinaryReadOptions& options) {
+namespace {
+
+// Checks the header and finds the uncompressed body: in `bytes` itself, or inflated into `buffer`.
+std::optional<std::span<const uint8_t>> OpenBody(std::span<const uint8_t> bytes, const BinaryReadOptions& options,
+                                                 std::vector<uint8_t>& buffer) {
     if (bytes.size() < 8 || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
         Report(options, "unsupported format");
         return std::nullopt;
@@ -350,11 +359,7 @@ std::optional<BinaryReadStream> BinarySerializer::CreateReadStream(std::span<con
         Report(options, "unsupported version " + std::to_string(version));
         return std::nullopt;
     }
-    BinaryReadStream stream;
-    if (version == 1) {
-        stream.body = bytes.subspan(5);
-        return stream;
-    }
+    if (version == 1) return bytes.subspan(5);
     // A version 2 header is 14 bytes; a shorter file cannot hold one.
     if (bytes.size() < kHeaderV2) {
         Report(options, "unsupported format");
@@ -363,10 +368,7 @@ std::optional<BinaryReadStream> BinarySerializer::CreateReadStream(std::span<con
     uint8_t compression = bytes[5];
     int32_t rawLength = static_cast<int32_t>(GetUInt32(bytes.data() + 6));
     std::span<const uint8_t> packed = bytes.subspan(kHeaderV2);
-    if (compression == 0) {
-        stream.body = packed;
-        return stream;
-    }
+    if (compression == 0) return packed;
     if (compression > 2) {
         Report(options, "unsupported compression " + std::to_string(compression));
         return std::nullopt;
@@ -374,15 +376,61 @@ std::optional<BinaryReadStream> BinarySerializer::CreateReadStream(std::span<con
     // The declared length bounds the output (a plausible one; the checksum itself is not checked).
     size_t limit = rawLength >= 0 && static_cast<size_t>(rawLength) <= kMaxContainerBody ? static_cast<size_t>(rawLength)
                                                                                          : kMaxContainerBody;
-    auto body = platform::Zlib::Inflate(packed, compression == 1 ? platform::ZlibFormat::Zlib
-                                                                 : platform::ZlibFormat::RawDeflate,
-                                        limit, limit);
-    if (!body) {
+    if (!platform::Zlib::InflateInto(
+            packed, compression == 1 ? platform::ZlibFormat::Zlib : platform::ZlibFormat::RawDeflate, limit, buffer,
+            limit)) {
         Report(options, "unable to decompress data");
         return std::nullopt;
     }
-    stream.inflated = std::move(*body);
-    stream.body = stream.inflated;
+    return std::span<const uint8_t>(buffer);
+}
+
+// The buffer a read inflates into. Each thread keeps one between reads, so that loading one story
+// file after another reuses memory that is already mapped instead of faulting in fresh pages (and
+// making the allocator sweep its free lists) for every body. A read started while the thread's
+// buffer is in use (from a type resolver) gets a buffer of its own; a buffer grown beyond
+// kMaxKeptScratch is given back after the read.
+class ScratchBody {
+public:
+    ScratchBody() {
+        Shared& shared = TheShared();
+        if (!shared.busy) {
+            shared.busy = true;
+            lent_ = &shared;
+        }
+    }
+    ~ScratchBody() {
+        if (!lent_) return;
+        if (lent_->buffer.capacity() > kMaxKeptScratch) std::vector<uint8_t>().swap(lent_->buffer);
+        lent_->busy = false;
+    }
+    ScratchBody(const ScratchBody&) = delete;
+    ScratchBody& operator=(const ScratchBody&) = delete;
+
+    std::vector<uint8_t>& Buffer() { return lent_ ? lent_->buffer : own_; }
+
+private:
+    static constexpr size_t kMaxKeptScratch = size_t{32} << 20;
+    struct Shared {
+        std::vector<uint8_t> buffer;
+        bool busy = false;
+    };
+    static Shared& TheShared() {
+        thread_local Shared shared;
+        return shared;
+    }
+    Shared* lent_ = nullptr;
+    std::vector<uint8_t> own_;
+};
+
+}  // namespace
+
+std::optional<BinaryReadStream> BinarySerializer::CreateReadStream(std::span<const uint8_t> bytes,
+                                                                   const BinaryReadOptions& options) {
+    BinaryReadStream stream;
+    auto body = OpenBody(bytes, options, stream.inflated);
+    if (!body) return std::nullopt;
+    stream.body = *body;
     return stream;
 }
 
@@ -409,10 +457,11 @@ bool Guarded(const BinaryReadOptions& options, F&& read) {
 
 bool BinarySerializer::ReadRoot(std::span<const uint8_t> bytes, const BinaryReadOptions& options, const TypeInfo& type,
                                 void* dest) {
+    ScratchBody scratch;
     return Guarded(options, [&] {
-        auto stream = CreateReadStream(bytes, options);
-        if (!stream) return false;
-        BodyReader reader(stream->body, options.typeResolver, options.onError);
+        auto body = OpenBody(bytes, options, scratch.Buffer());
+        if (!body) return false;
+        BodyReader reader(*body, options.typeResolver, options.onError);
         reader.ReadTables(kMaxClasses);
         if (reader.IsAbsentTag(reader.PeekTag())) return false;
         return type.read(reader, dest, Place{});
@@ -500,12 +549,13 @@ BinaryValue ReadTree(BodyReader& r) {
 std::optional<BinaryValue> BinarySerializer::Deserialize(std::span<const uint8_t> bytes,
                                                          const BinaryReadOptions& options) {
     std::optional<BinaryValue> result;
+    ScratchBody scratch;
     Guarded(options, [&] {
-        auto stream = CreateReadStream(bytes, options);
-        if (!stream) return false;
+        auto body = OpenBody(bytes, options, scratch.Buffer());
+        if (!body) return false;
         TypeResolver noResolver;
         ErrorSink noSink;
-        BodyReader reader(stream->body, noResolver, noSink);
+        BodyReader reader(*body, noResolver, noSink);
         reader.ReadTables(std::numeric_limits<int32_t>::max());
         result = ReadTree(reader);
         return true;
@@ -516,10 +566,11 @@ std::optional<BinaryValue> BinarySerializer::Deserialize(std::span<const uint8_t
 std::optional<std::vector<BinaryClassInfo>> BinarySerializer::ReadClassTable(std::span<const uint8_t> bytes) {
     std::optional<std::vector<BinaryClassInfo>> result;
     BinaryReadOptions quiet;
+    ScratchBody scratch;
     Guarded(quiet, [&] {
-        auto stream = CreateReadStream(bytes, quiet);
-        if (!stream) return false;
-        BodyReader reader(stream->body, quiet.typeResolver, quiet.onError);
+        auto body = OpenBody(bytes, quiet, scratch.Buffer());
+        if (!body) return false;
+        BodyReader reader(*body, quiet.typeResolver, quiet.onError);
         reader.ReadTables(std::numeric_limits<int32_t>::max());
         std::vector<BinaryClassInfo> classes;
         for (size_t i = 0; i < reader.Classes().size(); ++i) {

@@ -117,10 +117,16 @@ struct ClassEntry {
     std::string name;
     std::vector<std::string> members;
     // Cached per read: the registry's answer and the member plan for one instance type.
+    struct Step {
+        // Copied out of the member's descriptor so that each value costs one look into the plan.
+        bool (*read)(BodyReader&, void* dest, const Place& place) = nullptr;  // null: read and dropped
+        size_t offset = 0;  // of the member's value from the instance's Record part
+        std::string_view name;
+    };
     bool lookedUp = false;
     const RecordType* registered = nullptr;
     const RecordType* planType = nullptr;
-    std::vector<const MemberInfo*> plan;
+    std::vector<Step> plan;
 };
 
 // Thrown inside a read when the body cannot be read on; caught at the serializer's API.
@@ -159,9 +165,26 @@ public:
         std::memcpy(&f, &u, 4);
         return f;
     }
-    std::string_view String();
+    std::string_view String() {
+        // Most stored texts are shorter than 128 bytes: a one-byte length.
+        if (p_ != end_ && *p_ < 0x80 && static_cast<size_t>(end_ - p_ - 1) >= *p_) {
+            std::string_view text(reinterpret_cast<const char*>(p_ + 1), *p_);
+            p_ += 1 + text.size();
+            return text;
+        }
+        return LongString();
+    }
     // The payload of tag 251; false (reported) when the index is beyond the pool.
-    bool Pooled(std::string_view& text);
+    bool Pooled(std::string_view& text) {
+        Need(poolWidth_);
+        uint32_t index = p_[0];
+        if (poolWidth_ > 1) index |= static_cast<uint32_t>(p_[1]) << 8;
+        if (poolWidth_ > 2) index |= static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
+        p_ += poolWidth_;
+        if (index >= pool_.size()) return PoolIndexOutOfRange(index);
+        text = pool_[index];
+        return true;
+    }
     // A list or dictionary count, checked against the bytes left (each item takes `minBytes`).
     size_t Count(size_t minBytesPerItem);
 
@@ -192,6 +215,8 @@ public:
     [[noreturn]] static void Fail(std::string message) { throw ReadFailure{std::move(message)}; }
 
 private:
+    std::string_view LongString();
+    bool PoolIndexOutOfRange(uint32_t index) const;
     void Need(size_t n) const {
         if (static_cast<size_t>(end_ - p_) < n) Fail("unexpected end of data");
     }

@@ -1,10 +1,15 @@
 #include "storage/UserDataStore.h"
 
-#include <cstdlib>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <mutex>
 
 #include "platform/codec/Zlib.h"
-#include "storage/AtomicFile.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 
 namespace plotwave::storage {
 namespace {
@@ -23,13 +28,6 @@ std::filesystem::path& Folder() {
     return folder;
 }
 
-std::filesystem::path DefaultFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "plotwave";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "plotwave";
-    return std::filesystem::current_path() / "plotwave-data";
-}
-
 int32_t GetInt32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -45,10 +43,39 @@ std::filesystem::path BackupOf(const std::filesystem::path& path) {
     return backup;
 }
 
+// The whole stored file, or nothing when it is missing, not a file, or far larger than any payload.
+std::optional<std::vector<uint8_t>> ReadStored(const std::filesystem::path& path) {
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kHeader + kMaxData + kMaxData / 1000) return std::nullopt;
+    return platform::Files::Read(path);
+}
+
 std::optional<std::vector<uint8_t>> ReadPacked(const std::filesystem::path& path) {
-    auto bytes = ReadWholeFile(path, kMaxData + kHeader + kMaxData / 1000);
+    auto bytes = ReadStored(path);
     if (!bytes) return std::nullopt;
     return UserDataStore::Unpack(*bytes);
+}
+
+// Temporary files that interrupted writes of `path` left beside it: "<file>.tmp" (the name earlier
+// versions of the store wrote through) and the atomic writer's "<file>.tmp.<pid>.<n>" of processes
+// that are gone. A temporary of a live process may belong to a write in progress and stays.
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path plain = path;
+    plain += ".tmp";
+    std::filesystem::remove(plain, ec);
+    const std::string prefix = path.filename().string() + ".tmp.";
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        pid_t pid = 0;
+        auto [rest, parsed] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), pid);
+        if (parsed != std::errc() || pid <= 0 || rest == name.data() + name.size() || *rest != '.') continue;
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace
@@ -59,9 +86,11 @@ void UserDataStore::SetDataFolder(std::filesystem::path folder) {
 }
 
 std::filesystem::path UserDataStore::DataFolder() {
-    std::lock_guard lock(FolderMutex());
-    if (Folder().empty()) Folder() = DefaultFolder();
-    return Folder();
+    {
+        std::lock_guard lock(FolderMutex());
+        if (!Folder().empty()) return Folder();
+    }
+    return platform::Folders::Current().persistentData;
 }
 
 std::filesystem::path UserDataStore::GetRoot() { return DataFolder() / "usrdata"; }
@@ -122,23 +151,14 @@ std::optional<std::vector<uint8_t>> UserDataStore::ReadFile(std::string_view nam
 bool UserDataStore::WriteFile(std::string_view name, std::span<const uint8_t> bytes, bool keepBackup) {
     std::filesystem::path path = GetPath(name);
     if (path.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return false;
-    auto temp = WriteTemporaryFile(path, Pack(bytes));
-    if (!temp) return false;
+    RemoveStaleTemporaries(path);
     // Only a current file that unpacks becomes the backup: a damaged one never replaces a good backup.
-    if (keepBackup && ReadPacked(path)) {
-        if (!ReplaceFile(path, BackupOf(path))) {
-            std::filesystem::remove(*temp, ec);
-            return false;
-        }
+    // Each step replaces one whole file, so the current file and the backup are never both missing.
+    if (keepBackup) {
+        auto current = ReadStored(path);
+        if (current && Unpack(*current) && !platform::Files::WriteAtomic(BackupOf(path), *current)) return false;
     }
-    if (!ReplaceFile(*temp, path)) {
-        std::filesystem::remove(*temp, ec);
-        return false;
-    }
-    return true;
+    return platform::Files::WriteAtomic(path, Pack(bytes));
 }
 
 std::optional<std::vector<uint8_t>> UserDataStore::Read(std::string_view name) { return ReadFile(name, true); }

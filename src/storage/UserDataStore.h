@@ -3,8 +3,9 @@
 //
 // Each file is a 12-byte header (int32 compressedLength, int32 rawLength, int32 CRC-32 of the data) and
 // the data as raw DEFLATE. Every write keeps the previous good version as name + ".backup", and a read
-// falls back to that backup when the file is missing or damaged. Writes are atomic (temporary file,
-// flush, rename), so an interrupted write costs at most the write itself.
+// falls back to that backup when the file is missing or damaged. Writes are atomic (platform::Files::
+// WriteAtomic: temporary file, flush, rename; owner-only files), so an interrupted write costs at
+// most the write itself.
 //
 // Names are relative paths inside the store ("cfg.dat", "en/save.data"); a name that could leave the
 // folder (absolute, "..", "\\", empty parts, NUL) is refused: reads give nothing, writes false.
@@ -21,8 +22,8 @@ namespace plotwave::storage {
 
 class UserDataStore {
 public:
-    // The persistent data folder the store lives in; defaults to $XDG_DATA_HOME/plotwave (or
-    // ~/.local/share/plotwave). Tests point it at a temporary folder.
+    // The persistent data folder the store lives in: the process's platform::Folders::Current()
+    // persistent data folder unless one is set here. Tests point it at a temporary folder.
     static void SetDataFolder(std::filesystem::path folder);
     static std::filesystem::path DataFolder();
 

@@ -254,6 +254,38 @@ TEST_F(BinarySerializerTest, ResolverMapsOldNamesAndNullSkipsSilently) {
     EXPECT_EQ(unresolved.texts, std::vector<std::string>{"type not found: Old.Round"});
 }
 
+// Reads reuse one inflate buffer per thread: a resolver that reads another container in the middle of
+// a read, and reads of bodies of other sizes one after another, must each see their own bytes.
+TEST_F(BinarySerializerTest, NestedAndSuccessiveCompressedReadsKeepTheirOwnBodies) {
+    Bytes inner;
+    inner.i32(1).Class("Test.Shapes.Circle", {"radius"}).i32(0).u8(0).Float(9);
+    auto innerBytes = Container(inner.b, 2);
+    Bytes outer;
+    outer.i32(2).Class("Test.Kinds", {"circle", "s"}).Class("Old.Round", {"radius"}).i32(0);
+    outer.u8(0).u8(1).Float(4).Str(std::string(300, 'x'));
+    auto outerBytes = Container(outer.b, 1);
+
+    float innerRadius = 0;
+    Reports reports;
+    auto k = BinarySerializer::Deserialize<Kinds>(outerBytes, reports.Options([&](std::string_view) {
+        auto c = BinarySerializer::Deserialize<Circle>(innerBytes);
+        innerRadius = c ? c->radius : -1;
+        return std::make_shared<Circle>();
+    }));
+    ASSERT_TRUE(k && k->circle);
+    EXPECT_EQ(innerRadius, 9);
+    EXPECT_EQ(k->circle->radius, 4);
+    EXPECT_EQ(k->s, std::string(300, 'x'));
+    EXPECT_TRUE(reports.texts.empty());
+
+    auto small = BinarySerializer::Deserialize<Circle>(innerBytes);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->radius, 9);
+    k = BinarySerializer::Deserialize<Kinds>(outerBytes, reports.Options([](std::string_view) { return nullptr; }));
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->s, std::string(300, 'x'));
+}
+
 // One stored value read into one member of Kinds: what the member holds after, and the report.
 TEST_F(BinarySerializerTest, ConversionsAndRefusalsPerMember) {
     struct Case {

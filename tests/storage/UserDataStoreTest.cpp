@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <fstream>
 
 #include "ContainerBuilder.h"
+#include "platform/fs/Folders.h"
 #include "TempFolder.h"
 
 using namespace plotwave::storage;
@@ -171,4 +174,38 @@ TEST_F(UserDataStoreTest, SurvivesInterruptedWrites) {
         EXPECT_EQ(backup.value_or(std::vector<uint8_t>{}), c.backupAfterNextWrite) << c.name;
         EXPECT_FALSE(std::filesystem::exists(Path("s").string() + ".tmp")) << c.name;
     }
+}
+
+// Without a folder of its own the store lives in the platform's persistent data folder.
+TEST_F(UserDataStoreTest, DefaultsToThePlatformDataFolder) {
+    const plotwave::platform::Folders saved = plotwave::platform::Folders::Current();
+    plotwave::platform::Folders::SetCurrent(plotwave::platform::Folders::RootedIn(folder.Path() / "platform"));
+    UserDataStore::SetDataFolder({});
+    EXPECT_EQ(UserDataStore::GetRoot(), folder.Path() / "platform" / "data" / "usrdata");
+    EXPECT_TRUE(UserDataStore::Write("cfg.dat", Of("x")));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "platform" / "data" / "usrdata" / "cfg.dat"));
+    plotwave::platform::Folders::SetCurrent(saved);
+    UserDataStore::SetDataFolder(folder.Path() / "data");
+}
+
+// Temporaries of interrupted writes go with the next write, unless their writer may still be running;
+// the backup is owner-only like the file itself.
+TEST_F(UserDataStoreTest, NextWriteRemovesTemporariesOfGoneWriters) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    ASSERT_TRUE(UserDataStore::Write("s", Of("v1")));
+    auto temp = [&](pid_t pid) { return Path("s").string() + ".tmp." + std::to_string(pid) + ".0"; };
+    Put(temp(gone), Of("half"));
+    Put(temp(getpid()), Of("mine"));
+    Put(Path("s").string() + ".tmp.other", Of("not ours"));
+    ASSERT_TRUE(UserDataStore::Write("s", Of("v2")));
+    EXPECT_FALSE(std::filesystem::exists(temp(gone)));
+    EXPECT_TRUE(std::filesystem::exists(temp(getpid())));
+    EXPECT_TRUE(std::filesystem::exists(Path("s").string() + ".tmp.other"));
+    EXPECT_EQ(UserDataStore::ReadFile("s", false), Of("v2"));
+    struct stat st{};
+    ASSERT_EQ(stat((Path("s").string() + ".backup").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

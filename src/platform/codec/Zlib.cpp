@@ -62,13 +62,20 @@ std::optional<std::vector<uint8_t>> Zlib::Compress(std::span<const uint8_t> data
 
 std::optional<std::vector<uint8_t>> Zlib::Inflate(std::span<const uint8_t> data, ZlibFormat format,
                                                   size_t maxOutput, size_t sizeHint) {
+    std::vector<uint8_t> out;
+    if (!InflateInto(data, format, maxOutput, out, sizeHint)) return std::nullopt;
+    return out;
+}
+
+bool Zlib::InflateInto(std::span<const uint8_t> data, ZlibFormat format, size_t maxOutput, std::vector<uint8_t>& out,
+                       size_t sizeHint) {
     z_stream zs{};
-    if (inflateInit2(&zs, WindowBits(format)) != Z_OK) return std::nullopt;
+    if (inflateInit2(&zs, WindowBits(format)) != Z_OK) return false;
     // DEFLATE expands at most about 1032:1, so a declared size beyond that is not believed up front.
     // One byte beyond the cap shows an over-long stream without decoding all of it.
     size_t plausible = data.size() > (SIZE_MAX - 64) / 1032 ? SIZE_MAX : data.size() * 1032 + 64;
     size_t capacity = std::min({std::max<size_t>(sizeHint, 4096), plausible, maxOutput}) + 1;
-    std::vector<uint8_t> out(capacity);
+    out.resize(capacity);  // within a reused allocation this writes only what lies beyond the old size
     const uint8_t* in = data.data();
     size_t inLeft = data.size();
     size_t produced = 0;
@@ -96,9 +103,12 @@ std::optional<std::vector<uint8_t>> Zlib::Inflate(std::span<const uint8_t> data,
         if (produced > maxOutput) break;
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END || produced > maxOutput) return std::nullopt;
+    if (rc != Z_STREAM_END || produced > maxOutput) {
+        out.clear();
+        return false;
+    }
     out.resize(produced);
-    return out;
+    return true;
 }
 
 }  // namespace plotwave::platform

@@ -28,6 +28,12 @@ public:
     // (a declared length) sizes the first buffer and is never trusted beyond `maxOutput`.
     static std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> data, ZlibFormat format,
                                                        size_t maxOutput, size_t sizeHint = 0);
+
+    // As Inflate, into `out` (its contents replaced by the output; its allocation kept and reused, so
+    // a caller that inflates one file after another can keep one buffer). False as Inflate gives
+    // nothing; `out` then holds no meaningful bytes.
+    static bool InflateInto(std::span<const uint8_t> data, ZlibFormat format, size_t maxOutput,
+                            std::vector<uint8_t>& out, size_t sizeHint = 0);
 };
 
 }  // namespace plotwave::platform

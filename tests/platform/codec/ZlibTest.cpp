@@ -40,3 +40,22 @@ TEST(Zlib, InflateRefusesOutputBeyondTheCapAndTruncatedStreams) {
     EXPECT_FALSE(Zlib::Inflate(packed, ZlibFormat::RawDeflate, zeros.size()));
     EXPECT_FALSE(Zlib::Inflate(Of("not a stream"), ZlibFormat::Zlib, 100));
 }
+
+TEST(Zlib, InflateIntoReusesTheBufferAndReplacesItsContents) {
+    std::vector<uint8_t> big(100000), small(10);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 % 251);
+    for (size_t i = 0; i < small.size(); ++i) small[i] = static_cast<uint8_t>(i + 1);
+    auto bigPacked = *Zlib::Compress(big, ZlibFormat::RawDeflate);
+    auto smallPacked = *Zlib::Compress(small, ZlibFormat::Zlib);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(Zlib::InflateInto(bigPacked, ZlibFormat::RawDeflate, big.size(), out, big.size()));
+    EXPECT_EQ(out, big);
+    const uint8_t* kept = out.data();
+    ASSERT_TRUE(Zlib::InflateInto(smallPacked, ZlibFormat::Zlib, 1000, out, small.size()));
+    EXPECT_EQ(out, small);
+    EXPECT_EQ(out.data(), kept);
+    EXPECT_FALSE(Zlib::InflateInto(bigPacked, ZlibFormat::RawDeflate, big.size() - 1, out, big.size()));
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(Zlib::InflateInto(bigPacked, ZlibFormat::RawDeflate, big.size(), out));  // grows from no hint
+    EXPECT_EQ(out, big);
+}
