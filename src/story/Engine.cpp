@@ -449,10 +449,15 @@ void Engine::Load(const storage::Text& stateId, const storage::Text& commandId, 
         }
     }
     if (commandId) {
-        // Prepare the state without playing it, then seek it to the command (what lies before it is replayed).
+        // Prepare the state without playing it, then seek it to the command (what lies before it is replayed). A
+        // command of the section the state starts in is not sought to: the state plays from its beginning, and
+        // what lies before the command, which ran before the save, is replayed on the way.
         JumpImpl(state, true, false, [this, commandId, onReady = std::move(onReady)]() mutable {
             playing_ = true;
-            SeekLabel(commandId, true, std::move(onReady));
+            SeekLabel(commandId, true, [this, commandId, onReady = std::move(onReady)] {
+                current_->ReplayUntil(*commandId);
+                if (onReady) onReady();
+            });
         });
         return;
     }

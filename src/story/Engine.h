@@ -13,6 +13,8 @@
 // Replays: positioning a state at a command (resuming a save, a jump to a label) replays what lies before it so the
 // modules can rebuild what is on screen. While an entry is replayed IsPlaying() is false, and jumps and once-only
 // assignments requested by it do nothing: a sought-over jump does not jump, and `count++` does not run again.
+// Resuming at a command of the section a state starts in plays the state from its beginning, and what lies before
+// the command is replayed as it plays.
 //
 // Jumps requested from inside a timeline event the engine is firing wait until that firing has returned, and then
 // run; the engine is not playing meanwhile, and further jumps requested before it runs are dropped.
@@ -144,8 +146,9 @@ public:
     // fixed ones stay), and restores every module from an empty state. Nothing plays afterwards.
     void Reset();
     // A state id loads that state; any other id is taken as a command id and loads the state that holds it,
-    // positioned at the command; no id loads the first state. onReady runs when the state is prepared (or at once
-    // when nothing can be loaded).
+    // positioned at the command (a command of the state's first section: played from the state's beginning, what
+    // lies before the command replayed); no id loads the first state. onReady runs when the state is prepared (or
+    // at once when nothing can be loaded).
     void LoadAt(const storage::Text& id, OnReady onReady = {});
     void Load(const storage::Text& stateId, const storage::Text& commandId, OnReady onReady = {});
     // To a state (prepared anew) or to a label of the current state; dropped while busy (onReady still runs).

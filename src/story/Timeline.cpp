@@ -129,6 +129,9 @@ struct Timeline::Core {
     bool fresh = true;
     bool seeking = false;
     bool replaying = false;  // the entry being fired lies before the target of the seek that fires it
+    // ReplayUntil: entries of this section before this time replay; null when none is set.
+    const TimelineSection* replayUntilSection = nullptr;
+    int32_t replayUntilTime = 0;
     std::optional<std::string> pendingSeekId;
     ConditionCheck conditions;
 
@@ -169,6 +172,7 @@ struct Timeline::Core {
                 bool replayAll = false, bool replayBeforeTo = false);
     void FireRange(int64_t from, int32_t to) {
         Walked(Current(), from, to, Current().timing.size(), true, true);
+        if (replayUntilSection && currentTime >= replayUntilTime) replayUntilSection = nullptr;
     }
     void Settle();
 
@@ -178,6 +182,8 @@ struct Timeline::Core {
     bool SkipToStop();
     void Seek(std::optional<std::string_view> id, bool play);
     bool SeekOnce(const std::optional<std::string>& id, bool play);
+    bool FindEvent(std::string_view id, size_t& sectionIndex, size_t& entryIndex);
+    void ReplayUntil(std::string_view id);
     void SetTime(float seconds);
     void SetSpan(float start, float end, bool loop);
     void FinishAll();
@@ -195,6 +201,7 @@ void Timeline::Core::Reset() {
     fresh = true;
     seeking = false;
     pendingSeekId.reset();
+    replayUntilSection = nullptr;
     ++epoch;
     if (walks.empty()) {
         // Keep the first section's storage for the next state built here.
@@ -338,7 +345,8 @@ void Timeline::Core::Run(Walk& walk) {
             walk.ordered->push_back(static_cast<uint32_t>(index));
         }
         const bool wasReplaying = replaying;
-        replaying = walk.replayAll || (walk.replayBeforeTo && timing.time < walk.to);
+        replaying = walk.replayAll || (walk.replayBeforeTo && timing.time < walk.to) ||
+                    (walk.section == replayUntilSection && timing.time < replayUntilTime);
         FireEntry(*walk.section, index, walk.from, walk.to);
         replaying = wasReplaying;
     }
@@ -451,6 +459,7 @@ bool Timeline::Core::SkipToStop() {
 }
 
 void Timeline::Core::Seek(std::optional<std::string_view> id, bool play) {
+    replayUntilSection = nullptr;
     if (seeking) {
         if (id) {
             pendingSeekId = std::string(*id);
@@ -489,23 +498,9 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
             Walked(first, -1, 0, play ? first.timing.size() : 1, false, false);
             if (epoch != startEpoch) return false;
         } else {
-            auto find = [this, &id](size_t& sectionIndex, size_t& entryIndex) {
-                for (size_t s = 0; s < sections.size(); ++s) {
-                    TimelineSection& section = *sections[s];
-                    section.Sort();
-                    for (size_t e = 0; e < section.timing.size(); ++e) {
-                        if (section.BodyOf(e).id == *id) {
-                            sectionIndex = s;
-                            entryIndex = e;
-                            return true;
-                        }
-                    }
-                }
-                return false;
-            };
             size_t s = 0;
             size_t i = 0;
-            if (!find(s, i)) {
+            if (!FindEvent(*id, s, i)) {
                 seeking = false;
                 return false;
             }
@@ -525,7 +520,7 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
                     if (epoch != startEpoch) return false;
                     k = static_cast<size_t>(currentSection) + 1;
                     // Callbacks may have added entries meanwhile; look the target up again.
-                    if (!find(s, i)) {
+                    if (!FindEvent(*id, s, i)) {
                         seeking = false;
                         return false;
                     }
@@ -551,13 +546,41 @@ bool Timeline::Core::SeekOnce(const std::optional<std::string>& id, bool play) {
     return true;
 }
 
+bool Timeline::Core::FindEvent(std::string_view id, size_t& sectionIndex, size_t& entryIndex) {
+    for (size_t s = 0; s < sections.size(); ++s) {
+        TimelineSection& section = *sections[s];
+        section.Sort();
+        for (size_t e = 0; e < section.timing.size(); ++e) {
+            if (section.BodyOf(e).id == id) {
+                sectionIndex = s;
+                entryIndex = e;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Timeline::Core::ReplayUntil(std::string_view id) {
+    replayUntilSection = nullptr;
+    size_t s = 0;
+    size_t i = 0;
+    if (!FindEvent(id, s, i) || s != static_cast<size_t>(currentSection)) return;
+    const int32_t time = sections[s]->timing[i].time;
+    if (time <= currentTime) return;
+    replayUntilSection = sections[s].get();
+    replayUntilTime = time;
+}
+
 void Timeline::Core::SetTime(float seconds) {
+    replayUntilSection = nullptr;
     Settle();
     currentTime = static_cast<int32_t>(ClampTime(SecondsToMs(seconds), spanStart, EndTime()));
     FireRange(-1, currentTime);
 }
 
 void Timeline::Core::SetSpan(float start, float end, bool loopSpan) {
+    replayUntilSection = nullptr;
     Settle();
     spanStart = SecondsToMs(start);
     spanLength = std::max(SecondsToMs(end - start), 0);
@@ -567,6 +590,7 @@ void Timeline::Core::SetSpan(float start, float end, bool loopSpan) {
 }
 
 void Timeline::Core::FinishAll() {
+    replayUntilSection = nullptr;
     Settle();
     const uint64_t startEpoch = epoch;
     const int32_t last = Last().end;
@@ -649,6 +673,8 @@ void Timeline::SetSpan(float start, float end, bool loop) {
 }
 
 void Timeline::SetSpeed(float factor) { core_->speed = factor; }
+
+void Timeline::ReplayUntil(std::string_view id) { core_->ReplayUntil(id); }
 
 void Timeline::FinishAll() {
     const auto core = core_;

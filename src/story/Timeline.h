@@ -98,6 +98,12 @@ public:
     // Fires every section in turn up to the end of the last one and moves there.
     void FinishAll();
 
+    // Resuming at the first event with this id when it lies later in the current section, which plays on from
+    // where it is rather than being sought: until the section has played up to that event's time, its entries that
+    // lie before that time fire as replays (IsReplaying). Nothing when the event is elsewhere or already reached.
+    // Ended by Clear, a seek, SetTime, SetSpan and FinishAll.
+    void ReplayUntil(std::string_view id);
+
     // --- Inspection --------------------------------------------------------------------------------------------
 
     // Some section holds an event with this id (an absent id matches events without one).
@@ -123,6 +129,7 @@ public:
     // True while a seek fires an entry that lies before its target: in a section it replays or skips, in the first
     // section of a timeline that has not played yet, or earlier than the target in the target's section. Entries
     // at the target's time are arrived at, not replayed; the rest of a section that was playing is finished live.
+    // Also true while the current section plays an entry before the event of a ReplayUntil.
     bool IsReplaying() const;
 
     struct Core;

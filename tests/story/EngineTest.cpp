@@ -240,6 +240,47 @@ TEST_F(EngineTest, LoadAtACommandReplaysEarlierAssignmentsAndJumpsWithoutRunning
     EXPECT_EQ(Var("count"), "1");
 }
 
+TEST_F(EngineTest, LoadAtACommandOfTheFirstSectionReplaysWhatLiesBeforeItAsItPlays) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Command> flow;  // at 0.5 s, before the saved command in time; leaves for "Other" when it acts
+        const char* replayed;
+    };
+    const Case cases[] = {
+        {"a jump", JumpAt("j0", 0.5f, "Other"), "jump:Other~"},
+        {"a condition", CondAt("c0", 0.5f, "count == 1", "Other", ""), "cond:count == 1~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Listed after the saved command, so it stays in the first section; it sorts before it by time.
+        auto chapter = MakeChapter("ch", {State("S", {ExprAt("e0", 0, "count++"), TextAt("T1", 1, "saved"),
+                                                      ExprAt("e1", 1, "after++"), c.flow}),
+                                          State("Other", {TextAt("o", 0, "other")})});
+
+        // Played from the start, the flow command acts.
+        Start(chapter);
+        Frames(20);
+        EXPECT_EQ(recorder.lastText, "other");
+
+        for (int resume = 1; resume <= 2; ++resume) {
+            SCOPED_TRACE("resume " + std::to_string(resume));
+            engine().SetChapter(chapter);
+            engine().EditVariables()["count"] = "1";  // as restored from the save
+            recorder.Clear();
+            bool ready = false;
+            engine().LoadAt(std::string("T1"), [&] { ready = true; });
+            EXPECT_TRUE(ready);
+            Frames(40);
+            EXPECT_EQ(Var("count"), "1");
+            EXPECT_EQ(Var("after"), "1");  // at and after the saved command: runs, once
+            EXPECT_EQ(recorder.Events(), std::string("expr:count++~ ") + c.replayed + " text:saved expr:after++");
+            EXPECT_EQ(recorder.lastText, "saved");
+            EXPECT_EQ(engine().Current().CurrentSection(), 0);
+            EXPECT_TRUE(engine().IsPlaying());
+        }
+    }
+}
+
 TEST_F(EngineTest, LoadAtAConditionActsOnTheConditionItself) {
     engine().SetChapter(ResumeChapter(CondAt("c2", 1, "count == 1", "Other", "S")));
     engine().EditVariables()["count"] = "1";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,43 @@ TEST(TimelineReplayTest, SeeksReplayWhatLiesBeforeTheirTarget) {
             f.timeline.Advance(1.0f);
         }
         f.timeline.Seek(std::string_view(c.target), c.play);
+        EXPECT_EQ(f.Joined(), c.expected);
+        EXPECT_FALSE(f.timeline.IsReplaying());
+    }
+}
+
+TEST(TimelineReplayTest, ReplayUntilReplaysTheCurrentSectionUpToItsTargetAsItPlays) {
+    struct Case {
+        const char* name;
+        const char* target;
+        std::function<void(Timeline&)> play;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"played through", "a1", [](Timeline& t) { t.Advance(5); }, "a0~ a1"},
+        {"frame by frame", "a1", [](Timeline& t) { t.Advance(0.5f); t.Advance(0.5f); t.Advance(0.5f); }, "a0~ a1"},
+        {"skipped to the stop", "a1", [](Timeline& t) { t.SkipToStop(); }, "a0~ a1"},
+        {"a target at the start has nothing before it", "a0", [](Timeline& t) { t.Advance(5); }, "a0 a1"},
+        {"a target in another section", "b1", [](Timeline& t) { t.Advance(5); }, "a0 a1"},
+        {"ended by a seek", "a1",
+         [](Timeline& t) {
+             t.Seek(std::string_view("a0"), false);
+             t.Advance(5);
+         },
+         "a0 a0 a1"},
+        {"over once its target is reached", "a1",
+         [](Timeline& t) {
+             t.Advance(5);
+             t.SetSpeed(-1);
+             t.Advance(0.5f);
+         },
+         "a0~ a1 a0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayFixture f;
+        f.timeline.ReplayUntil(c.target);
+        c.play(f.timeline);
         EXPECT_EQ(f.Joined(), c.expected);
         EXPECT_FALSE(f.timeline.IsReplaying());
     }
