@@ -136,6 +136,20 @@ TEST(StoryFileLoader, MembersMissingFromTheFileKeepTheirDefaults) {
     auto read = storage::BinarySerializer::Deserialize<commands::scene::SetObjectVars>(Container(vars.b));
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->variables.empty());
+
+    // A Rythm that stores none of its colours has three separate (1, 1, 1, 1) colour records.
+    Bytes rythm;
+    rythm.i32(1).Class("Plotwave.Player.Commands.QTE.Rythm", {"id"}).i32(0).u8(0).Str("r1");
+    auto readRythm = storage::BinarySerializer::Deserialize<commands::qte::Rythm>(Container(rythm.b));
+    ASSERT_TRUE(readRythm && readRythm->frameColor && readRythm->framePassColor && readRythm->frameFailColor);
+    EXPECT_EQ(readRythm->id, "r1");
+    for (const auto* color : {readRythm->frameColor.get(), readRythm->framePassColor.get(),
+                              readRythm->frameFailColor.get()}) {
+        EXPECT_TRUE(color->r == 1 && color->g == 1 && color->b == 1 && color->a == 1);
+    }
+    readRythm->framePassColor->a = 0;
+    EXPECT_EQ(readRythm->frameColor->a, 1);
+    EXPECT_EQ(readRythm->frameFailColor->a, 1);
 }
 
 TEST(StoryFileLoader, SceneFileUnderItsOldName) {
