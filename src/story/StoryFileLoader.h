@@ -18,6 +18,7 @@
 #include "storage/Record.h"
 #include "story/Chapter.h"
 #include "story/Scene2DData.h"
+#include "story/StoryRecords.h"
 
 namespace plotwave::story {
 
@@ -44,21 +45,28 @@ public:
     template <class T>
     static void ReadBin(std::string_view path, std::function<void(std::shared_ptr<T>)> onResult,
                         storage::TypeResolver typeResolver) {
+        RegisterStoryRecords();
         LoadBytes(path, [onResult = std::move(onResult), typeResolver = std::move(typeResolver)](
-                            std::span<const uint8_t> bytes) {
+                            std::span<const uint8_t> bytes) -> Delivery {
             std::shared_ptr<T> value;
             if (!bytes.empty()) {
                 storage::BinaryReadOptions options;
                 options.typeResolver = typeResolver;
                 value = ReadGuarded<T>(bytes, options);
             }
-            if (onResult) onResult(std::move(value));
+            return [onResult, value = std::move(value)]() mutable {
+                if (onResult) onResult(std::move(value));
+            };
         });
     }
 
 private:
-    // The first `size` bytes the provider delivered (empty for nothing), released right after `onBytes` returns.
-    static void LoadBytes(std::string_view path, std::function<void(std::span<const uint8_t>)> onBytes);
+    // Hands the value read on to the caller.
+    using Delivery = std::function<void()>;
+    // `read` gets the first `size` bytes the provider delivered (empty for nothing); the bytes are released
+    // (the provider's dispose action) as soon as it returns, and only then does its delivery run, so the
+    // caller's callback never holds the provider's buffer.
+    static void LoadBytes(std::string_view path, std::function<Delivery(std::span<const uint8_t>)> read);
     template <class T>
     static std::shared_ptr<T> ReadGuarded(std::span<const uint8_t> bytes, const storage::BinaryReadOptions& options) {
         try {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/ResourceProvider.h"
 #include "storage/BinarySerializer.h"
 #include "storage/ContainerBuilder.h"
 #include "story/Commands.h"
@@ -135,6 +136,20 @@ TEST(StoryFileLoader, MembersMissingFromTheFileKeepTheirDefaults) {
     auto read = storage::BinarySerializer::Deserialize<commands::scene::SetObjectVars>(Container(vars.b));
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->variables.empty());
+
+    // A Rythm that stores none of its colours has three separate (1, 1, 1, 1) colour records.
+    Bytes rythm;
+    rythm.i32(1).Class("Plotwave.Player.Commands.QTE.Rythm", {"id"}).i32(0).u8(0).Str("r1");
+    auto readRythm = storage::BinarySerializer::Deserialize<commands::qte::Rythm>(Container(rythm.b));
+    ASSERT_TRUE(readRythm && readRythm->frameColor && readRythm->framePassColor && readRythm->frameFailColor);
+    EXPECT_EQ(readRythm->id, "r1");
+    for (const auto* color : {readRythm->frameColor.get(), readRythm->framePassColor.get(),
+                              readRythm->frameFailColor.get()}) {
+        EXPECT_TRUE(color->r == 1 && color->g == 1 && color->b == 1 && color->a == 1);
+    }
+    readRythm->framePassColor->a = 0;
+    EXPECT_EQ(readRythm->frameColor->a, 1);
+    EXPECT_EQ(readRythm->frameFailColor->a, 1);
 }
 
 TEST(StoryFileLoader, SceneFileUnderItsOldName) {
@@ -210,4 +225,67 @@ TEST(StoryFileLoader, CachedDramaPackageRoundTrips) {
     EXPECT_EQ(back->drama->orientation, Orientation::Landscape);
     EXPECT_EQ(*back->drama->episodes[0]->chapters[0]->modules.Find("Scene2D"), "ep1/ch1.scene");
     EXPECT_EQ(*back->choiceMetrics.Find("ch1")->Find("choice_ch1_0_0"), "42");
+}
+
+namespace {
+
+// Hands out one file from a pooled buffer that is longer than the file (junk after it), with a dispose action
+// that logs when the buffer goes back to the pool.
+class PooledProvider : public resources::ResourceProvider {
+public:
+    std::string name;
+    std::vector<uint8_t> file;
+    std::vector<std::string>* log = nullptr;
+
+    void LoadDataImplementation(const std::string&, resources::OnBytes onLoaded) override { onLoaded(std::nullopt); }
+    void LoadDataImplementation(const std::string& wanted, resources::OnSizedBytes onLoaded) override {
+        if (wanted != name) {
+            onLoaded(nullptr, 0, [this] { log->push_back("dispose"); });
+            return;
+        }
+        pool_ = file;
+        pool_.resize(file.size() + 64, 0xEE);
+        onLoaded(&pool_, file.size(), [this] {
+            log->push_back("dispose");
+            std::fill(pool_.begin(), pool_.end(), uint8_t{0});  // the buffer is reused from here on
+        });
+    }
+
+private:
+    resources::ByteArray pool_;
+};
+
+}  // namespace
+
+// The bytes go back to the provider once they are read, before the result is handed on; a loader reads only the
+// delivered size of a longer pooled buffer; a missing file gives null once.
+TEST(StoryFileLoader, LoadsReleaseTheProviderBufferBeforeTheResult) {
+    std::vector<std::string> log;
+    auto provider = std::make_shared<PooledProvider>();
+    provider->log = &log;
+    provider->name = "ch1.bin";
+    provider->file = ChapterWithUnknownRecords();
+    resources::ResourceProvider::SetCurrent(provider);
+
+    StoryFileLoader::LoadChapter("ch1.bin", [&](std::shared_ptr<Chapter> chapter) {
+        log.push_back(chapter && chapter->id == "ch1" && chapter->states.size() == 1 ? "chapter" : "no chapter");
+    });
+    StoryFileLoader::LoadChapter("other.bin", [&](std::shared_ptr<Chapter> chapter) {
+        log.push_back(chapter ? "chapter" : "none");
+    });
+    StoryFileLoader::ReadBin<Chapter>(
+        "ch1.bin", [&](std::shared_ptr<Chapter> chapter) { log.push_back(chapter ? "bin" : "no bin"); },
+        &StoryFileLoader::ResolveChapterType);
+
+    Bytes scene;
+    scene.i32(1).Class("Plotwave.Player.StoryHost.Scene2DData", {"width"}).i32(0).u8(0).Int(7);
+    provider->name = "ch1.scene";
+    provider->file = Container(scene.b);
+    StoryFileLoader::LoadScene2DData("ch1.scene", [&](std::shared_ptr<Scene2DData> data) {
+        log.push_back(data && data->width == 7 ? "scene" : "no scene");
+    });
+    resources::ResourceProvider::SetCurrent(nullptr);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"dispose", "chapter", "dispose", "none", "dispose", "bin", "dispose",
+                                             "scene"}));
 }
