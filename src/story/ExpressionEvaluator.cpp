@@ -396,7 +396,7 @@ std::string ExpressionEvaluator::SubstituteVariables(std::string_view input) con
         const std::string* value = Lookup(variables_, name);
         text.erase(p, close + kTagClose.size() - p);
         if (value) text.insert(p, *value);
-        // The next tag must end at or before p + 1, so the inserted value is not searched.
+        // The next tag must end at or before p + 1: the search goes on backwards from the tag just replaced.
         if (p + 1 < kTagOpen.size()) break;
         p = text.rfind(kTagOpen, p + 1 - kTagOpen.size());
     }
