@@ -265,7 +265,16 @@ TEST(CachingResourceProviderTest, SecondRequestComesFromTheCacheFile) {
         EXPECT_TRUE(std::filesystem::is_regular_file(temp / ("adbanners/" + file))) << file;
         EXPECT_FALSE(std::filesystem::exists(temp / ("adbanners/" + file + "_")));
     }
-    EXPECT_EQ(CachingResourceProvider::CacheFileName("???"), "Pz8_");  // standard Base64 would give "Pz8/"
+    // Standard Base64 of the address, with only its "/" made flat.
+    struct {
+        std::string address, file;
+    } names[] = {
+        {"???", "Pz8_"},  // standard Base64 would give "Pz8/"
+        {"~~~", "fn5+"},  // "+" is a plain file-name character and stays
+        {"ab", "YWI="},
+        {"http://a/b.png", "aHR0cDovL2EvYi5wbmc="},
+    };
+    for (const auto& n : names) EXPECT_EQ(CachingResourceProvider::CacheFileName(n.address), n.file) << n.address;
 }
 
 TEST(CachingResourceProviderTest, FailedWritesStillDeliverAndFailedDownloadsCacheNothing) {
