@@ -96,6 +96,20 @@ TEST(LocalFileProviderTest, PathsAreOnlyGivenForExistingContainedFiles) {
     EXPECT_EQ(calls, 2);
 }
 
+TEST(LocalFileProviderTest, ListingEndsWhenALinkLeadsBackToAFolderAbove) {
+    TempFolder temp;
+    WriteFile(temp / "root/a.txt", "a");
+    WriteFile(temp / "root/sub/b.txt", "b");
+    std::error_code error;
+    std::filesystem::create_directory_symlink(temp / "root", temp / "root/sub/loop", error);
+    ASSERT_FALSE(error) << error.message();
+    LocalFileProvider provider(temp / "root");
+    std::optional<std::vector<std::string>> names;
+    EXPECT_TRUE(provider.ListImplementation("", [&](auto got) { names = std::move(got); }));
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+}
+
 TEST(ZipResourceProviderTest, NamesAreFoundWhateverTheirCase) {
     TempFolder temp;
     ASSERT_TRUE(WriteZip(temp / "p.zip", {{"Pics/", ""}, {"Pics/A.png", "png"}, {"Über.txt", "u"}}));
