@@ -41,7 +41,8 @@ public:
     ManifestDownloadRunner(const ManifestDownloadRunner&) = delete;
     ManifestDownloadRunner& operator=(const ManifestDownloadRunner&) = delete;
 
-    // At most this many requests run at once; below 1 means no limit.
+    // At most this many requests run at once (exactly the limit: the content store is asked for no more than 4
+    // files at a time); below 1 means no limit.
     void SetMaxConcurrent(int limit);
     int MaxConcurrent() const;
 
