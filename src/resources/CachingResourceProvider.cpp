@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::size_t kMaxCacheNameLength = 200;  // file systems allow 255 bytes per name
 
-std::string Base64UrlSafe(std::string_view text) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// Standard Base64, except that "/" (a folder separator) is written as "_", which standard Base64 never uses.
+std::string Base64FlatName(std::string_view text) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+_";
     std::string out;
     out.reserve((text.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -94,7 +95,7 @@ CachingResourceProvider::CachingResourceProvider(std::string cacheFolder, WebDow
 }
 
 std::string CachingResourceProvider::CacheFileName(std::string_view name) {
-    std::string encoded = Base64UrlSafe(name);
+    std::string encoded = Base64FlatName(name);
     if (encoded.size() > kMaxCacheNameLength) return "~" + Sha256Hex(name);
     return encoded;
 }

@@ -15,9 +15,9 @@ public:
 
     const std::string& CacheFolder() const { return cacheFolder_; }
 
-    // The cache file's name for an address: the URL-safe Base64 text of its UTF-8 bytes ("-" and "_" in place of
-    // "+" and "/", so a name never holds a separator); a text longer than a file name may be is replaced by "~"
-    // and the SHA-256 of the address in hexadecimal.
+    // The cache file's name for an address: the standard Base64 text of its UTF-8 bytes with "_" in place of "/"
+    // (so a name never holds a separator; "+" and "=" stay); a text longer than a file name may be is replaced by
+    // "~" and the SHA-256 of the address in hexadecimal.
     static std::string CacheFileName(std::string_view name);
 
     // The cache file when it can be read, else the download (written to the cache, failures ignored).

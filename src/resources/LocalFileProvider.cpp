@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -14,8 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Collect(const fs::path& folder, std::string_view prefix, std::vector<std::string>& names) {
+// `visited` holds the real paths of the folders already listed: a symbolic link back to a folder above would
+// otherwise recurse without end.
+void Collect(const fs::path& folder, std::string_view prefix, std::vector<std::string>& names,
+             std::set<fs::path>& visited) {
     std::error_code ec;
+    fs::path real = fs::canonical(folder, ec);
+    if (ec || !visited.insert(std::move(real)).second) return;
     std::vector<fs::path> folders;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
@@ -29,7 +35,7 @@ void Collect(const fs::path& folder, std::string_view prefix, std::vector<std::s
             names.emplace_back(rest);
         }
     }
-    for (const auto& sub : folders) Collect(sub, prefix, names);
+    for (const auto& sub : folders) Collect(sub, prefix, names, visited);
 }
 
 }  // namespace
@@ -80,7 +86,8 @@ bool LocalFileProvider::ListImplementation(const std::string& subPath, OnNames o
         return false;
     }
     std::vector<std::string> names;
-    Collect(folder, folder, names);
+    std::set<fs::path> visited;
+    Collect(folder, folder, names, visited);
     onReady(std::move(names));
     return true;
 }

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <deque>
 
+#include "platform/core/World.h"
+#include "platform/net/CurlHttpClient.h"
+
 namespace plotwave::resources {
 
 struct ManifestDownloadRunner::State {
@@ -25,21 +28,38 @@ ManifestDownloadRunner::ManifestDownloadRunner(Transport transport) : state_(std
     state_->transport = std::move(transport);
 }
 
+namespace {
+
+constexpr const char* kHostObjectName = "WebResProvider";
+constexpr std::size_t kHostTransfers = 8;  // above the providers' own limit, so the runner alone decides
+
+void SendThrough(platform::IHttpClient& client, std::string url, HeaderList headers,
+                 std::function<void(DownloadAnswer)> done) {
+    platform::HttpRequest request = platform::HttpRequest::Get(std::move(url));
+    // Story resources include long videos on slow connections: allow far longer than the client's default.
+    request.timeout = std::chrono::minutes(30);
+    for (const auto& [name, value] : headers) {
+        if (!request.SetHeader(name, value)) {
+            done(DownloadAnswer{false, "invalid request header", {}, {}});
+            return;
+        }
+    }
+    client.Send(std::move(request), [done = std::move(done)](platform::HttpResponse response) {
+        done(DownloadAnswer{response.Ok(), std::move(response.error), std::move(response.headers),
+                            std::move(response.body)});
+    });
+}
+
+std::function<std::unique_ptr<platform::IHttpClient>()>& ClientFactory() {
+    static std::function<std::unique_ptr<platform::IHttpClient>()> factory;
+    return factory;
+}
+
+}  // namespace
+
 ManifestDownloadRunner::ManifestDownloadRunner(platform::IHttpClient& client) : state_(std::make_shared<State>()) {
     state_->transport = [&client](std::string url, HeaderList headers, std::function<void(DownloadAnswer)> done) {
-        platform::HttpRequest request = platform::HttpRequest::Get(std::move(url));
-        // Story resources include long videos on slow connections: allow far longer than the client's default.
-        request.timeout = std::chrono::minutes(30);
-        for (const auto& [name, value] : headers) {
-            if (!request.SetHeader(name, value)) {
-                done(DownloadAnswer{false, "invalid request header", {}, {}});
-                return;
-            }
-        }
-        client.Send(std::move(request), [done = std::move(done)](platform::HttpResponse response) {
-            done(DownloadAnswer{response.Ok(), std::move(response.error), std::move(response.headers),
-                                std::move(response.body)});
-        });
+        SendThrough(client, std::move(url), std::move(headers), std::move(done));
     };
 }
 
@@ -119,7 +139,46 @@ std::shared_ptr<ManifestDownloadRunner>& SharedRunner() {
 }
 }  // namespace
 
-std::shared_ptr<ManifestDownloadRunner> ManifestDownloadRunner::Shared() { return SharedRunner(); }
+std::shared_ptr<ManifestDownloadRunner> ManifestDownloadRunner::Shared() {
+    if (const auto& installed = SharedRunner()) return installed;
+    platform::World& world = platform::World::Current();
+    for (platform::SceneObject* root : world.Roots()) {
+        if (root->Name() != kHostObjectName || root->IsDestroyPending()) continue;
+        if (auto* host = root->GetComponent<ManifestDownloadRunnerHost>(); host && !host->IsDestroyPending())
+            return host->Runner();
+    }
+    auto& factory = ClientFactory();
+    std::unique_ptr<platform::IHttpClient> client =
+        factory ? factory() : std::make_unique<platform::CurlHttpClient>(kHostTransfers);
+    if (!client) return nullptr;
+    platform::SceneObject* object = world.CreateObject(kHostObjectName);
+    return object->AddComponent<ManifestDownloadRunnerHost>(std::move(client))->Runner();
+}
+
+void ManifestDownloadRunner::SetClientFactory(std::function<std::unique_ptr<platform::IHttpClient>()> factory) {
+    ClientFactory() = std::move(factory);
+}
+
+ManifestDownloadRunnerHost::ManifestDownloadRunnerHost(std::unique_ptr<platform::IHttpClient> client)
+    : client_(std::move(client)) {
+    std::weak_ptr<platform::IHttpClient> weak = client_;
+    runner_ = std::make_shared<ManifestDownloadRunner>(
+        [weak](std::string url, HeaderList headers, std::function<void(DownloadAnswer)> done) {
+            const std::shared_ptr<platform::IHttpClient> client = weak.lock();
+            if (!client) {
+                done(DownloadAnswer{false, "cancelled", {}, {}});
+                return;
+            }
+            SendThrough(*client, std::move(url), std::move(headers), std::move(done));
+        });
+}
+
+ManifestDownloadRunnerHost::~ManifestDownloadRunnerHost() {
+    runner_.reset();  // waiting requests fail first, then the client cancels the running ones
+    client_.reset();
+}
+
+void ManifestDownloadRunnerHost::Update() { client_->Poll(); }
 
 void ManifestDownloadRunner::SetShared(std::shared_ptr<ManifestDownloadRunner> runner) {
     SharedRunner() = std::move(runner);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/net/HttpClient.h"
 
 namespace plotwave::resources {
@@ -40,7 +41,8 @@ public:
     ManifestDownloadRunner(const ManifestDownloadRunner&) = delete;
     ManifestDownloadRunner& operator=(const ManifestDownloadRunner&) = delete;
 
-    // At most this many requests run at once; below 1 means no limit.
+    // At most this many requests run at once (exactly the limit: the content store is asked for no more than 4
+    // files at a time); below 1 means no limit.
     void SetMaxConcurrent(int limit);
     int MaxConcurrent() const;
 
@@ -50,14 +52,37 @@ public:
     int Running() const;
     size_t Waiting() const;
 
-    // The instance the manifest providers use unless given another; none until the app installs one.
+    // The instance the manifest providers use unless given another: the one installed with SetShared, else the
+    // one carried by an object "WebResProvider" of the current world (its own object, apart from the web
+    // providers' runner), created on first use, and again once that object is gone, over an HTTP client from the
+    // client factory. Null only when the factory gives no client.
     static std::shared_ptr<ManifestDownloadRunner> Shared();
     static void SetShared(std::shared_ptr<ManifestDownloadRunner> runner);
+    // Makes the HTTP client of a newly created host object (default: a libcurl client).
+    static void SetClientFactory(std::function<std::unique_ptr<platform::IHttpClient>()> factory);
 
 private:
     struct State;
     static void StartWaiting(const std::shared_ptr<State>& state);
     std::shared_ptr<State> state_;
+};
+
+// Carries the shared manifest runner and its HTTP client on a scene object and polls the client every frame.
+// Destroying it fails the waiting requests and cancels the running ones, each exactly once; a runner still held
+// elsewhere afterwards fails every new request with "cancelled" instead of reaching the gone client.
+class ManifestDownloadRunnerHost final : public platform::Component {
+public:
+    explicit ManifestDownloadRunnerHost(std::unique_ptr<platform::IHttpClient> client);
+    ~ManifestDownloadRunnerHost() override;
+    const std::shared_ptr<ManifestDownloadRunner>& Runner() const { return runner_; }
+    platform::IHttpClient& Client() { return *client_; }
+
+protected:
+    void Update() override;
+
+private:
+    std::shared_ptr<platform::IHttpClient> client_;
+    std::shared_ptr<ManifestDownloadRunner> runner_;
 };
 
 }  // namespace plotwave::resources

@@ -180,7 +180,7 @@ void DownloadFile(const std::shared_ptr<const Core>& core, const ManifestEntry& 
                   BytesCallback onBytes) {
     const std::shared_ptr<ManifestDownloadRunner> runner = core->Runner();
     if (!runner) {
-        Log::Error("Resources: no download runner is installed; cannot fetch '" + entry.name + "'");
+        Log::Error("Resources: no download runner (no HTTP client); cannot fetch '" + entry.name + "'");
         onBytes(std::nullopt);
         return;
     }

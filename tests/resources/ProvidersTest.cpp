@@ -96,6 +96,20 @@ TEST(LocalFileProviderTest, PathsAreOnlyGivenForExistingContainedFiles) {
     EXPECT_EQ(calls, 2);
 }
 
+TEST(LocalFileProviderTest, ListingEndsWhenALinkLeadsBackToAFolderAbove) {
+    TempFolder temp;
+    WriteFile(temp / "root/a.txt", "a");
+    WriteFile(temp / "root/sub/b.txt", "b");
+    std::error_code error;
+    std::filesystem::create_directory_symlink(temp / "root", temp / "root/sub/loop", error);
+    ASSERT_FALSE(error) << error.message();
+    LocalFileProvider provider(temp / "root");
+    std::optional<std::vector<std::string>> names;
+    EXPECT_TRUE(provider.ListImplementation("", [&](auto got) { names = std::move(got); }));
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+}
+
 TEST(ZipResourceProviderTest, NamesAreFoundWhateverTheirCase) {
     TempFolder temp;
     ASSERT_TRUE(WriteZip(temp / "p.zip", {{"Pics/", ""}, {"Pics/A.png", "png"}, {"Über.txt", "u"}}));
@@ -265,7 +279,16 @@ TEST(CachingResourceProviderTest, SecondRequestComesFromTheCacheFile) {
         EXPECT_TRUE(std::filesystem::is_regular_file(temp / ("adbanners/" + file))) << file;
         EXPECT_FALSE(std::filesystem::exists(temp / ("adbanners/" + file + "_")));
     }
-    EXPECT_EQ(CachingResourceProvider::CacheFileName("???"), "Pz8_");  // standard Base64 would give "Pz8/"
+    // Standard Base64 of the address, with only its "/" made flat.
+    struct {
+        std::string address, file;
+    } names[] = {
+        {"???", "Pz8_"},  // standard Base64 would give "Pz8/"
+        {"~~~", "fn5+"},  // "+" is a plain file-name character and stays
+        {"ab", "YWI="},
+        {"http://a/b.png", "aHR0cDovL2EvYi5wbmc="},
+    };
+    for (const auto& n : names) EXPECT_EQ(CachingResourceProvider::CacheFileName(n.address), n.file) << n.address;
 }
 
 TEST(CachingResourceProviderTest, FailedWritesStillDeliverAndFailedDownloadsCacheNothing) {
