@@ -18,7 +18,7 @@ constexpr size_t kHeaderSize = 128;
 constexpr uint32_t kMipCountPresent = 0x20000;
 constexpr uint32_t kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCc = 0x4, kRgb = 0x40, kLuminance = 0x20000;
 
-enum class Order { AsIs, SwapRedBlue };
+enum class Order { AsIs, SwapRedBlue, SwapGreenBlue4 };
 
 struct Layout {
     PictureFormat format;
@@ -51,6 +51,12 @@ std::optional<Layout> ChooseLayout(std::span<const uint8_t> b, std::string_view&
         if (r == 0xF800 && g == 0x7E0 && bl == 0x1F) format = PictureFormat::RGB565;
         else if (alpha && a == 0xF000 && r == 0xF00 && g == 0xF0 && bl == 0xF) format = PictureFormat::ARGB4444;
         else if (alpha && r == 0xF000 && g == 0xF00 && bl == 0xF0 && a == 0xF) format = PictureFormat::RGBA4444;
+        // R, B, G, A from the high bits down is taken as 4:4:4:4 RGBA too; the masks say where each
+        // channel is, so green and blue are exchanged into R, G, B, A order.
+        else if (alpha && r == 0xF000 && g == 0xF0 && bl == 0xF00 && a == 0xF) {
+            if (bits != 16) return std::nullopt;
+            return Layout{PictureFormat::RGBA4444, Order::SwapGreenBlue4};
+        }
         if (!format) {
             why = "DDS: the pixel masks are not supported";
             return std::nullopt;
@@ -140,6 +146,13 @@ PictureResult DdsDecoder::Decode(std::span<const uint8_t> bytes, int skipLevels)
         if (layout->order == Order::SwapRedBlue) {  // B, G, R
             uint8_t* p = picture.bytes.data();
             for (uint8_t* const end = p + picture.bytes.size(); p < end; p += 3) std::swap(p[0], p[2]);
+        } else if (layout->order == Order::SwapGreenBlue4) {  // little-endian 16-bit R, B, G, A
+            uint8_t* p = picture.bytes.data();
+            for (uint8_t* const end = p + picture.bytes.size(); p < end; p += 2) {
+                const uint8_t low = p[0], high = p[1];  // low: G, A; high: R, B
+                p[0] = uint8_t((high & 0x0F) << 4 | (low & 0x0F));
+                p[1] = uint8_t((high & 0xF0) | (low >> 4));
+            }
         }
     }
     return PictureResult::Accept(std::move(picture));

@@ -2,6 +2,7 @@
 
 #include "resources/PictureBytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plotwave::resources {
@@ -98,8 +99,10 @@ PictureResult KtxDecoder::Decode(std::span<const uint8_t> bytes) {
             return PictureResult::Refuse("KTX: a mip level's size does not match the picture size");
         }
         out += packed;
+        // The next level's imageSize follows at once. Files that pad their rows never need mip padding
+        // (every level size is then a multiple of 4), and files that do not pad rows write none either,
+        // so skipping "padding" here would only misread the latter.
         at += imageSize;
-        at += std::min<uint64_t>((4 - imageSize % 4) % 4, bytes.size() - at);  // mip padding
     }
     return PictureResult::Accept(std::move(picture));
 }

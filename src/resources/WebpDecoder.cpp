@@ -2,6 +2,8 @@
 
 #include "resources/PictureBytes.h"
 
+// libwebp is linked with the program rather than looked up at run time, so a missing library or
+// function stops the program from starting instead of failing one picture at a time.
 #include <webp/decode.h>
 
 namespace plotwave::resources {

@@ -48,6 +48,14 @@ TEST(KtxDecoderTest, EveryMipLevelLosesItsPadding) {
         KtxDecoder::Decode(KtxFile({.glInternalFormat = 0x8D62, .width = 3, .height = 1}, {PaddedRows(1, 6, 8, 7)}));
     ASSERT_TRUE(rgb565) << rgb565.refusal;
     EXPECT_EQ(AsVector(rgb565.picture->bytes), Counting(6, 7));
+
+    // Rows stored without padding are taken as they are, and each level's imageSize follows the
+    // previous level's bytes directly: a 3 x 3 RGB565 level of 18 bytes, then a 1 x 1 level of 2.
+    const PictureResult packed = KtxDecoder::Decode(
+        KtxFile({.glInternalFormat = 0x8D62, .width = 3, .height = 3, .levels = 2}, {Counting(18, 1), Counting(2, 50)}));
+    ASSERT_TRUE(packed) << packed.refusal;
+    EXPECT_EQ(packed.picture->mipCount, 2);
+    EXPECT_EQ(AsVector(packed.picture->bytes), Counting(18, 1) + Counting(2, 50));
 }
 
 TEST(KtxDecoderTest, CompressedLevelsAreAppendedAsTheyAre) {
