@@ -244,7 +244,12 @@ ApiClient::ApiClient(std::string packageName, std::string apiUrl, std::string to
     state_->analyticsQueue = std::move(analyticsQueue);
 }
 
-ApiClient::~ApiClient() = default;
+// Calls still on their way report to their own callbacks, but the handlers belong to whoever set them on this
+// client: a maintenance or force-update answer that arrives later goes to the failure callback instead.
+ApiClient::~ApiClient() {
+    state_->forceUpdateHandler = nullptr;
+    state_->maintenanceHandler = nullptr;
+}
 
 void ApiClient::SetForceUpdateHandler(ForceUpdateHandler handler) { state_->forceUpdateHandler = std::move(handler); }
 void ApiClient::SetMaintenanceHandler(MaintenanceHandler handler) { state_->maintenanceHandler = std::move(handler); }
