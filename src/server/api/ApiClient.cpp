@@ -24,6 +24,8 @@ struct ApiClient::State {
                     std::move(clientSecret), std::move(userName), std::move(password), type),
           appType(type) {}
 
+    // Each client keeps its own transport rather than one process-wide field: with one client per process they
+    // are the same, and a second client can never swap the credentials under calls of the first.
     ApiTransport transport;
     AppType appType;
     std::string appVersion;
