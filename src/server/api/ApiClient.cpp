@@ -24,6 +24,8 @@ struct ApiClient::State {
                     std::move(clientSecret), std::move(userName), std::move(password), type),
           appType(type) {}
 
+    // Each client keeps its own transport rather than one process-wide field: with one client per process they
+    // are the same, and a second client can never swap the credentials under calls of the first.
     ApiTransport transport;
     AppType appType;
     std::string appVersion;
@@ -244,7 +246,12 @@ ApiClient::ApiClient(std::string packageName, std::string apiUrl, std::string to
     state_->analyticsQueue = std::move(analyticsQueue);
 }
 
-ApiClient::~ApiClient() = default;
+// Calls still on their way report to their own callbacks, but the handlers belong to whoever set them on this
+// client: a maintenance or force-update answer that arrives later goes to the failure callback instead.
+ApiClient::~ApiClient() {
+    state_->forceUpdateHandler = nullptr;
+    state_->maintenanceHandler = nullptr;
+}
 
 void ApiClient::SetForceUpdateHandler(ForceUpdateHandler handler) { state_->forceUpdateHandler = std::move(handler); }
 void ApiClient::SetMaintenanceHandler(MaintenanceHandler handler) { state_->maintenanceHandler = std::move(handler); }

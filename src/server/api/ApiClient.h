@@ -17,7 +17,8 @@
 // queued until acknowledged. One batch is in flight at a time. An answer header "X-analytics" "0" resets the queue.
 //
 // Exactly one of the two callbacks runs, once, on the main thread, in a later frame (or a handler instead of the
-// failure callback). Calls in progress finish and report even when the client is destroyed first. Request bodies
+// failure callback). Calls in progress finish and report even when the client is destroyed first; its handlers are
+// then no longer called (the status reaches the failure callback). Request bodies
 // carry receipts, account ids and saves: they are never logged.
 //
 // Index: kinds and arguments · construction and handlers · send methods · generic operations.

@@ -31,7 +31,7 @@ inline constexpr std::size_t kMaxOAuthAnswerBytes = 64 * 1024;
 
 // Reads a token answer: a UTF-8 JSON object. "error" present → serverError. Otherwise "expires_in" (required) and
 // "is_init" (0 when absent) are integers given as numbers or decimal text, "token_type" is kept when it is text, and
-// "access_token" must be non-empty text.
+// "access_token" must be non-empty text: a token without one could only send "Bearer " and fail every call.
 OAuthAnswer ReadOAuthAnswer(std::string_view body);
 
 }  // namespace plotwave::server

@@ -712,6 +712,28 @@ TEST(ApiClientTest, CallsInProgressFinishWhenTheClientIsGone) {
     EXPECT_EQ(queue->acknowledged.size(), 1u);
 }
 
+TEST(ApiClientTest, HandlersOfAClientThatIsGoneAreNotCalled) {
+    // The handlers capture their owner, which goes with the client: a late maintenance or force-update answer
+    // must reach the caller's failure callback instead.
+    for (const char* status : {"3", "100"}) {
+        SCOPED_TRACE(status);
+        ClientWorld world;
+        world.Answer({Status(status)});
+        auto handlerCalls = std::make_shared<int>(0);
+        world.Client().SetForceUpdateHandler([handlerCalls] { ++*handlerCalls; });
+        world.Client().SetMaintenanceHandler(
+            [handlerCalls](std::int32_t, NullableString, NullableString) { ++*handlerCalls; });
+        auto outcome = std::make_shared<Outcome>();
+        world.UserStatus(outcome);
+        world.DropClient();
+        ASSERT_TRUE(world.RunUntil([&] { return outcome->Calls() > 0; }));
+        world.World().Frames(10);
+        EXPECT_EQ(*handlerCalls, 0);
+        ASSERT_EQ(outcome->failures.size(), 1u);
+        EXPECT_EQ(outcome->failures[0].rfind("X_RESPONSE_STATUS: ", 0), 0u) << outcome->failures[0];
+    }
+}
+
 TEST(ApiClientTest, LoginExchangeOverLoopbackDecodesTheRecordedAnswer) {
     ClientWorld world(BackendKind::Loopback);
     LoginAnswerParts parts;
