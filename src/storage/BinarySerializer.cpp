@@ -360,9 +360,10 @@ std::optional<std::span<const uint8_t>> OpenBody(std::span<const uint8_t> bytes,
         return std::nullopt;
     }
     if (version == 1) return bytes.subspan(5);
-    // A version 2 header is 14 bytes; a shorter file cannot hold one.
+    // A version 2 header is 14 bytes. A shorter file passed the magic test and ends inside the header:
+    // it is read as data that ends early, not as another format.
     if (bytes.size() < kHeaderV2) {
-        Report(options, "unsupported format");
+        Report(options, "unexpected end of data");
         return std::nullopt;
     }
     uint8_t compression = bytes[5];
