@@ -360,10 +360,9 @@ std::optional<std::span<const uint8_t>> OpenBody(std::span<const uint8_t> bytes,
         return std::nullopt;
     }
     if (version == 1) return bytes.subspan(5);
-    // A version 2 header is 14 bytes. A shorter file passed the magic test and ends inside the header:
-    // it is read as data that ends early, not as another format.
+    // A version 2 header is 14 bytes; a shorter file cannot hold one.
     if (bytes.size() < kHeaderV2) {
-        Report(options, "unexpected end of data");
+        Report(options, "unsupported format");
         return std::nullopt;
     }
     uint8_t compression = bytes[5];
