@@ -450,6 +450,16 @@ struct Codec<std::vector<E>> {
     }
 };
 
+// The full type name of a stored kind, for the reports that name one.
+template <class T>
+std::string FullNameOf() {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Text>) return "System.String";
+    else if constexpr (std::is_same_v<T, int32_t>) return "System.Int32";
+    else if constexpr (std::is_same_v<T, float>) return "System.Single";
+    else if constexpr (std::is_same_v<T, bool>) return "System.Boolean";
+    else return std::string(Codec<T>::ShortName());
+}
+
 template <class K, class V>
 struct Codec<OrderedMap<K, V>> {
     static std::string_view ShortName() { return "Dictionary`2"; }
@@ -486,9 +496,24 @@ struct Codec<OrderedMap<K, V>> {
         r.Leave();
         return true;
     }
+    // A list where a dictionary belongs: its elements are read as keys, as for a list of them, but no
+    // dictionary can be made from a list of keys; the member keeps its value.
+    static bool ReadListOfKeys(BodyReader& r) {
+        size_t n = r.Count(1);
+        static constexpr Place kElement{Place::Kind::List, {}, nullptr};
+        r.Enter();
+        for (size_t i = 0; i < n; ++i) {
+            K key{};
+            Codec<K>::Read(r, key, kElement);
+        }
+        r.Leave();
+        r.Report("Unable to instantiate array of type " + FullNameOf<K>());
+        return false;
+    }
     static bool Read(BodyReader& r, OrderedMap<K, V>& d, const Place& place) {
         uint8_t tag = r.Tag();
         if (tag == kTagDictionary) return ReadItems(r, d);
+        if (tag == kTagList) return ReadListOfKeys(r);
         if (r.IsAbsentTag(tag)) {
             d.clear();
             return true;

@@ -319,6 +319,8 @@ TEST_F(BinarySerializerTest, ConversionsAndRefusalsPerMember) {
          "Array deserialisation failed: Int32 is not an array nor list"},
         {"dictionary into list", "ints", Bytes().Dict(1).Str("a").Int(1), [](auto& k) { return k.ints.empty(); },
          "Dictionary deserialisation failed: List`1 is not a dictionary"},
+        {"list into dictionary", "floats", Bytes().List(2).Str("a").Null(), [](auto& k) { return !k.floats; },
+         "Unable to instantiate array of type System.String"},
         {"bad list element", "ints", Bytes().List(2).Str("x").Int(4),
          [](auto& k) { return k.ints == std::vector<int32_t>{0, 4}; }, "Invalid cast: String to Int32 in list"},
         {"repeated key keeps the first", "map", Bytes().Dict(2).Str("a").Str("1").Str("a").Str("2"),
@@ -344,6 +346,20 @@ TEST_F(BinarySerializerTest, ConversionsAndRefusalsPerMember) {
         if (c.report.empty()) EXPECT_TRUE(reports.texts.empty()) << c.name << ": " << reports.texts[0];
         else EXPECT_EQ(reports.texts, std::vector<std::string>{c.report}) << c.name;
     }
+}
+
+// A list stored where a dictionary belongs: each element is read as a key, then no dictionary is made.
+TEST_F(BinarySerializerTest, ListIntoDictionaryReadsItsElementsAsKeys) {
+    Bytes body;
+    body.i32(1).Class("Test.Kinds", {"map", "s"}).i32(0);
+    body.u8(0).List(3).Str("a").Int(3).Null().Str("next member");
+    Reports reports;
+    auto k = BinarySerializer::Deserialize<Kinds>(Container(body.b), reports.Options());
+    ASSERT_TRUE(k);
+    EXPECT_TRUE(k->map.empty());
+    EXPECT_EQ(k->s, "next member");
+    EXPECT_EQ(reports.texts, (std::vector<std::string>{"Invalid cast: Int32 to String in list",
+                                                       "Unable to instantiate array of type System.String"}));
 }
 
 TEST_F(BinarySerializerTest, RootOfAnotherTypeIsRefused) {
