@@ -196,6 +196,9 @@ public:
     std::shared_ptr<Record> ReadRecord(uint8_t id);
     void SkipValue() { Skip(Tag()); }
     void Skip(uint8_t tag);
+    // Reads the record of class `tag` where a kind that may be absent belongs: true when the record is
+    // unresolved (an absent value, which the target takes); a resolved one is refused and false returned.
+    bool UnresolvedRecord(uint8_t tag, std::string_view targetShortName, const Place& place);
     // Consumes a value that `targetShortName` cannot take, reports it and returns false.
     bool Mismatch(uint8_t tag, std::string_view targetShortName, const Place& place);
     void Refuse(std::string_view valueShortName, std::string_view targetShortName, const Place& place);
@@ -341,10 +344,11 @@ struct Codec<Text> {
             else d.reset();
             return true;
         }
-        if (r.IsAbsentTag(tag)) {
+        if (r.IsAbsentTag(tag) || (r.IsRecordTag(tag) && r.UnresolvedRecord(tag, ShortName(), place))) {
             d.reset();
             return true;
         }
+        if (r.IsRecordTag(tag)) return false;
         return r.Mismatch(tag, ShortName(), place);
     }
 };
@@ -364,6 +368,15 @@ struct Codec<std::string> {
                 return false;
             }
             d.assign(text);
+            return true;
+        }
+        if (r.IsRecordTag(tag)) {
+            if (!r.UnresolvedRecord(tag, ShortName(), place)) return false;
+            if (place.kind == Place::Kind::DictionaryKey) {
+                r.Refuse({}, ShortName(), place);
+                return false;
+            }
+            d.clear();
             return true;
         }
         if (r.IsAbsentTag(tag) && place.kind != Place::Kind::DictionaryKey) {
@@ -442,10 +455,11 @@ struct Codec<std::vector<E>> {
     static bool Read(BodyReader& r, std::vector<E>& d, const Place& place) {
         uint8_t tag = r.Tag();
         if (tag == kTagList) return ReadItems(r, d);
-        if (r.IsAbsentTag(tag)) {
+        if (r.IsAbsentTag(tag) || (r.IsRecordTag(tag) && r.UnresolvedRecord(tag, ShortName(), place))) {
             d.clear();
             return true;
         }
+        if (r.IsRecordTag(tag)) return false;
         return r.Mismatch(tag, ShortName(), place);
     }
 };
@@ -514,10 +528,11 @@ struct Codec<OrderedMap<K, V>> {
         uint8_t tag = r.Tag();
         if (tag == kTagDictionary) return ReadItems(r, d);
         if (tag == kTagList) return ReadListOfKeys(r);
-        if (r.IsAbsentTag(tag)) {
+        if (r.IsAbsentTag(tag) || (r.IsRecordTag(tag) && r.UnresolvedRecord(tag, ShortName(), place))) {
             d.clear();
             return true;
         }
+        if (r.IsRecordTag(tag)) return false;
         return r.Mismatch(tag, ShortName(), place);
     }
 };
@@ -535,8 +550,9 @@ struct Codec<std::optional<C>, std::enable_if_t<!std::is_same_v<C, std::string>>
     }
     static bool Read(BodyReader& r, std::optional<C>& d, const Place& place) {
         uint8_t tag = r.PeekTag();
-        if (r.IsAbsentTag(tag)) {
+        if (r.IsAbsentTag(tag) || r.IsRecordTag(tag)) {
             r.Tag();
+            if (r.IsRecordTag(tag) && !r.UnresolvedRecord(tag, ShortName(), place)) return false;
             d.reset();
             return true;
         }

@@ -362,6 +362,34 @@ TEST_F(BinarySerializerTest, ListIntoDictionaryReadsItsElementsAsKeys) {
                                                        "Unable to instantiate array of type System.String"}));
 }
 
+// A record the reader cannot resolve is an absent value: members that may be absent take it, value
+// members refuse it; a resolved record is refused by every member of another kind.
+TEST_F(BinarySerializerTest, UnresolvedRecordIsAnAbsentValueWhereverItIsStored) {
+    Bytes body;
+    body.i32(3).Class("Test.Kinds", {"t", "texts", "ints", "map", "floats", "s", "i", "b"});
+    body.Class("Old.Gone", {"x"}).Class("Test.Empty", {}).i32(0);
+    body.u8(0);
+    for (int i = 0; i < 4; ++i) body.u8(1).Int(4);  // t, texts, ints, map: an unresolved record each
+    body.u8(2);                                      // floats: a resolved record of another kind
+    body.u8(1).Int(4).u8(1).Int(4).Int(0);           // s, i: unresolved; b
+    BinaryReadOptions options;
+    std::vector<std::string> reports;
+    options.onError = [&](const std::string& t) { reports.push_back(t); };
+    options.typeResolver = [](std::string_view) { return nullptr; };
+    auto k = BinarySerializer::Deserialize<Kinds>(Container(body.b), options);
+    ASSERT_TRUE(k);
+    EXPECT_FALSE(k->t);
+    EXPECT_FALSE(k->texts);
+    EXPECT_TRUE(k->ints.empty());
+    EXPECT_TRUE(k->map.empty());
+    EXPECT_FALSE(k->floats);  // refused: keeps the constructor's (absent) value
+    EXPECT_EQ(k->s, "");
+    EXPECT_EQ(k->i, 5);
+    EXPECT_FALSE(k->b);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Invalid cast: Empty to Dictionary`2 in floats",
+                                                 "Invalid cast:  to Int32 in i"}));
+}
+
 TEST_F(BinarySerializerTest, RootOfAnotherTypeIsRefused) {
     Reports reports;
     auto bytes = BinarySerializer::Serialize(Circle{});
