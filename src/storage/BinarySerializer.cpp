@@ -287,6 +287,13 @@ void BodyReader::Skip(uint8_t tag) {
     }
 }
 
+bool BodyReader::UnresolvedRecord(uint8_t tag, std::string_view targetShortName, const Place& place) {
+    std::shared_ptr<Record> record = ReadRecord(tag);
+    if (!record) return true;
+    Refuse(record->Type().ShortName(), targetShortName, place);
+    return false;
+}
+
 bool BodyReader::Mismatch(uint8_t tag, std::string_view targetShortName, const Place& place) {
     std::string_view valueShortName;
     std::shared_ptr<Record> record;

@@ -196,6 +196,9 @@ public:
     std::shared_ptr<Record> ReadRecord(uint8_t id);
     void SkipValue() { Skip(Tag()); }
     void Skip(uint8_t tag);
+    // Reads the record of class `tag` where a kind that may be absent belongs: true when the record is
+    // unresolved (an absent value, which the target takes); a resolved one is refused and false returned.
+    bool UnresolvedRecord(uint8_t tag, std::string_view targetShortName, const Place& place);
     // Consumes a value that `targetShortName` cannot take, reports it and returns false.
     bool Mismatch(uint8_t tag, std::string_view targetShortName, const Place& place);
     void Refuse(std::string_view valueShortName, std::string_view targetShortName, const Place& place);
@@ -341,10 +344,11 @@ struct Codec<Text> {
             else d.reset();
             return true;
         }
-        if (r.IsAbsentTag(tag)) {
+        if (r.IsAbsentTag(tag) || (r.IsRecordTag(tag) && r.UnresolvedRecord(tag, ShortName(), place))) {
             d.reset();
             return true;
         }
+        if (r.IsRecordTag(tag)) return false;
         return r.Mismatch(tag, ShortName(), place);
     }
 };
@@ -364,6 +368,15 @@ struct Codec<std::string> {
                 return false;
             }
             d.assign(text);
+            return true;
+        }
+        if (r.IsRecordTag(tag)) {
+            if (!r.UnresolvedRecord(tag, ShortName(), place)) return false;
+            if (place.kind == Place::Kind::DictionaryKey) {
+                r.Refuse({}, ShortName(), place);
+                return false;
+            }
+            d.clear();
             return true;
         }
         if (r.IsAbsentTag(tag) && place.kind != Place::Kind::DictionaryKey) {
@@ -442,13 +455,24 @@ struct Codec<std::vector<E>> {
     static bool Read(BodyReader& r, std::vector<E>& d, const Place& place) {
         uint8_t tag = r.Tag();
         if (tag == kTagList) return ReadItems(r, d);
-        if (r.IsAbsentTag(tag)) {
+        if (r.IsAbsentTag(tag) || (r.IsRecordTag(tag) && r.UnresolvedRecord(tag, ShortName(), place))) {
             d.clear();
             return true;
         }
+        if (r.IsRecordTag(tag)) return false;
         return r.Mismatch(tag, ShortName(), place);
     }
 };
+
+// The full type name of a stored kind, for the reports that name one.
+template <class T>
+std::string FullNameOf() {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Text>) return "System.String";
+    else if constexpr (std::is_same_v<T, int32_t>) return "System.Int32";
+    else if constexpr (std::is_same_v<T, float>) return "System.Single";
+    else if constexpr (std::is_same_v<T, bool>) return "System.Boolean";
+    else return std::string(Codec<T>::ShortName());
+}
 
 template <class K, class V>
 struct Codec<OrderedMap<K, V>> {
@@ -486,13 +510,29 @@ struct Codec<OrderedMap<K, V>> {
         r.Leave();
         return true;
     }
+    // A list where a dictionary belongs: its elements are read as keys, as for a list of them, but no
+    // dictionary can be made from a list of keys; the member keeps its value.
+    static bool ReadListOfKeys(BodyReader& r) {
+        size_t n = r.Count(1);
+        static constexpr Place kElement{Place::Kind::List, {}, nullptr};
+        r.Enter();
+        for (size_t i = 0; i < n; ++i) {
+            K key{};
+            Codec<K>::Read(r, key, kElement);
+        }
+        r.Leave();
+        r.Report("Unable to instantiate array of type " + FullNameOf<K>());
+        return false;
+    }
     static bool Read(BodyReader& r, OrderedMap<K, V>& d, const Place& place) {
         uint8_t tag = r.Tag();
         if (tag == kTagDictionary) return ReadItems(r, d);
-        if (r.IsAbsentTag(tag)) {
+        if (tag == kTagList) return ReadListOfKeys(r);
+        if (r.IsAbsentTag(tag) || (r.IsRecordTag(tag) && r.UnresolvedRecord(tag, ShortName(), place))) {
             d.clear();
             return true;
         }
+        if (r.IsRecordTag(tag)) return false;
         return r.Mismatch(tag, ShortName(), place);
     }
 };
@@ -510,8 +550,9 @@ struct Codec<std::optional<C>, std::enable_if_t<!std::is_same_v<C, std::string>>
     }
     static bool Read(BodyReader& r, std::optional<C>& d, const Place& place) {
         uint8_t tag = r.PeekTag();
-        if (r.IsAbsentTag(tag)) {
+        if (r.IsAbsentTag(tag) || r.IsRecordTag(tag)) {
             r.Tag();
+            if (r.IsRecordTag(tag) && !r.UnresolvedRecord(tag, ShortName(), place)) return false;
             d.reset();
             return true;
         }

@@ -18,7 +18,7 @@ struct SaveData : Record {
     std::optional<VariableMap> variables;      // the story variables at the last save
     std::optional<VariableMap> variablesInit;  // the story variables when the chapter began
 
-    // True when `other` is present and the four ids and the nickname match ignoring ASCII case
+    // True when `other` is present and the four ids and the nickname match ignoring case (ordinal, Unicode simple case mapping)
     // (two absent values match, absent and present do not); the variables are not compared.
     bool Compare(const SaveData* other) const;
 

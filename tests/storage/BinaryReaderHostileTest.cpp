@@ -71,6 +71,8 @@ TEST(BinaryReaderHostile, EveryCaseIsReportedAndNothingCrashes) {
         {"bad magic", {'T', 'B', 'S', 'X', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {"unsupported format"}},
         {"8-byte version 2 header", {'T', 'B', 'S', 'D', 2, 0, 0, 0}, {"unsupported format"}},
         {"13-byte version 2 header", Truncated(Header(2, 0, 0), 1), {"unsupported format"}},
+        {"8 bytes pass the magic test", {'T', 'B', 'S', 'D', 3, 0, 0, 0}, {"unsupported version 3"}},
+        {"8-byte version 1 file", {'T', 'B', 'S', 'D', 1, 0, 0, 0}, {"unexpected end of data"}},
         {"version 0", Header(0, 0, 0), {"unsupported version 0"}},
         {"version 3", Header(3, 0, 0), {"unsupported version 3"}},
         {"compression 3", Header(2, 3, 0), {"unsupported compression 3"}},

@@ -319,6 +319,8 @@ TEST_F(BinarySerializerTest, ConversionsAndRefusalsPerMember) {
          "Array deserialisation failed: Int32 is not an array nor list"},
         {"dictionary into list", "ints", Bytes().Dict(1).Str("a").Int(1), [](auto& k) { return k.ints.empty(); },
          "Dictionary deserialisation failed: List`1 is not a dictionary"},
+        {"list into dictionary", "floats", Bytes().List(2).Str("a").Null(), [](auto& k) { return !k.floats; },
+         "Unable to instantiate array of type System.String"},
         {"bad list element", "ints", Bytes().List(2).Str("x").Int(4),
          [](auto& k) { return k.ints == std::vector<int32_t>{0, 4}; }, "Invalid cast: String to Int32 in list"},
         {"repeated key keeps the first", "map", Bytes().Dict(2).Str("a").Str("1").Str("a").Str("2"),
@@ -344,6 +346,48 @@ TEST_F(BinarySerializerTest, ConversionsAndRefusalsPerMember) {
         if (c.report.empty()) EXPECT_TRUE(reports.texts.empty()) << c.name << ": " << reports.texts[0];
         else EXPECT_EQ(reports.texts, std::vector<std::string>{c.report}) << c.name;
     }
+}
+
+// A list stored where a dictionary belongs: each element is read as a key, then no dictionary is made.
+TEST_F(BinarySerializerTest, ListIntoDictionaryReadsItsElementsAsKeys) {
+    Bytes body;
+    body.i32(1).Class("Test.Kinds", {"map", "s"}).i32(0);
+    body.u8(0).List(3).Str("a").Int(3).Null().Str("next member");
+    Reports reports;
+    auto k = BinarySerializer::Deserialize<Kinds>(Container(body.b), reports.Options());
+    ASSERT_TRUE(k);
+    EXPECT_TRUE(k->map.empty());
+    EXPECT_EQ(k->s, "next member");
+    EXPECT_EQ(reports.texts, (std::vector<std::string>{"Invalid cast: Int32 to String in list",
+                                                       "Unable to instantiate array of type System.String"}));
+}
+
+// A record the reader cannot resolve is an absent value: members that may be absent take it, value
+// members refuse it; a resolved record is refused by every member of another kind.
+TEST_F(BinarySerializerTest, UnresolvedRecordIsAnAbsentValueWhereverItIsStored) {
+    Bytes body;
+    body.i32(3).Class("Test.Kinds", {"t", "texts", "ints", "map", "floats", "s", "i", "b"});
+    body.Class("Old.Gone", {"x"}).Class("Test.Empty", {}).i32(0);
+    body.u8(0);
+    for (int i = 0; i < 4; ++i) body.u8(1).Int(4);  // t, texts, ints, map: an unresolved record each
+    body.u8(2);                                      // floats: a resolved record of another kind
+    body.u8(1).Int(4).u8(1).Int(4).Int(0);           // s, i: unresolved; b
+    BinaryReadOptions options;
+    std::vector<std::string> reports;
+    options.onError = [&](const std::string& t) { reports.push_back(t); };
+    options.typeResolver = [](std::string_view) { return nullptr; };
+    auto k = BinarySerializer::Deserialize<Kinds>(Container(body.b), options);
+    ASSERT_TRUE(k);
+    EXPECT_FALSE(k->t);
+    EXPECT_FALSE(k->texts);
+    EXPECT_TRUE(k->ints.empty());
+    EXPECT_TRUE(k->map.empty());
+    EXPECT_FALSE(k->floats);  // refused: keeps the constructor's (absent) value
+    EXPECT_EQ(k->s, "");
+    EXPECT_EQ(k->i, 5);
+    EXPECT_FALSE(k->b);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Invalid cast: Empty to Dictionary`2 in floats",
+                                                 "Invalid cast:  to Int32 in i"}));
 }
 
 TEST_F(BinarySerializerTest, RootOfAnotherTypeIsRefused) {

@@ -253,6 +253,31 @@ TEST(SaveData, CompareIgnoresCaseAndVariables) {
     EXPECT_FALSE(a.Compare(nullptr));
 }
 
+TEST(SaveData, CompareIgnoresCaseBeyondAscii) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Élise", "éLISE", true},     // Latin-1 letters
+        {"Ωμέγα", "ΩΜΈΓΑ", true},     // Greek
+        {"Мария", "мАРИЯ", true},     // Cyrillic
+        {"さくら", "さくら", true},   // no case
+        {"Élise", "Elise", false},    // accents still count
+        {"ab", "abc", false},
+        {"a\xff", "A\xff", true},     // bytes that are not UTF-8 match themselves
+        {"a\xff", "a\xfe", false},
+    };
+    for (const Case& c : cases) {
+        SaveData a;
+        a.nickName = c.a;
+        SaveData b;
+        b.nickName = c.b;
+        EXPECT_EQ(a.Compare(&b), c.equal) << c.a << " / " << c.b;
+    }
+}
+
 TEST_F(SaveStoreTest, EmptyNicknameCountsAsChosen) {
     store.Load("u1", "");
     EXPECT_EQ(store.Path(), "save.data");
