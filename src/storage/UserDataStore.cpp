@@ -114,12 +114,13 @@ std::filesystem::path UserDataStore::GetPath(std::string_view name) {
     return GetRoot() / std::filesystem::path(std::string(name));
 }
 
-std::vector<uint8_t> UserDataStore::Pack(std::span<const uint8_t> data) {
+std::optional<std::vector<uint8_t>> UserDataStore::Pack(std::span<const uint8_t> data) {
     auto packed = platform::Zlib::Compress(data, platform::ZlibFormat::RawDeflate);
+    if (!packed) return std::nullopt;
     std::vector<uint8_t> out(kHeader);
     PutInt32(out.data() + 4, static_cast<uint32_t>(data.size()));
     PutInt32(out.data() + 8, platform::Zlib::Crc32(data));
-    if (packed) out.insert(out.end(), packed->begin(), packed->end());
+    out.insert(out.end(), packed->begin(), packed->end());
     PutInt32(out.data(), static_cast<uint32_t>(out.size() - kHeader));
     return out;
 }
@@ -151,6 +152,9 @@ std::optional<std::vector<uint8_t>> UserDataStore::ReadFile(std::string_view nam
 bool UserDataStore::WriteFile(std::string_view name, std::span<const uint8_t> bytes, bool keepBackup) {
     std::filesystem::path path = GetPath(name);
     if (path.empty()) return false;
+    // Packed before anything on disk changes: a failed compression writes nothing and reports false.
+    std::optional<std::vector<uint8_t>> payload = Pack(bytes);
+    if (!payload) return false;
     RemoveStaleTemporaries(path);
     // Only a current file that unpacks becomes the backup: a damaged one never replaces a good backup.
     // Each step replaces one whole file, so the current file and the backup are never both missing.
@@ -158,7 +162,7 @@ bool UserDataStore::WriteFile(std::string_view name, std::span<const uint8_t> by
         auto current = ReadStored(path);
         if (current && Unpack(*current) && !platform::Files::WriteAtomic(BackupOf(path), *current)) return false;
     }
-    return platform::Files::WriteAtomic(path, Pack(bytes));
+    return platform::Files::WriteAtomic(path, *payload);
 }
 
 std::optional<std::vector<uint8_t>> UserDataStore::Read(std::string_view name) { return ReadFile(name, true); }

@@ -46,7 +46,8 @@ public:
     // Deletes the file and its backup, ignoring file errors; false only for an empty or refused name.
     static bool Delete(std::string_view name);
 
-    static std::vector<uint8_t> Pack(std::span<const uint8_t> data);
+    // The 12-byte header and the raw DEFLATE data; nothing when zlib fails (out of memory).
+    static std::optional<std::vector<uint8_t>> Pack(std::span<const uint8_t> data);
     // The data of a payload, or nothing when a length or the CRC does not match.
     static std::optional<std::vector<uint8_t>> Unpack(std::span<const uint8_t> payload);
 };

@@ -47,7 +47,9 @@ public:
 
 TEST_F(UserDataStoreTest, PayloadIsHeaderAndRawDeflate) {
     auto data = Of("hello hello hello");
-    auto payload = UserDataStore::Pack(data);
+    auto packedPayload = UserDataStore::Pack(data);
+    ASSERT_TRUE(packedPayload);
+    const std::vector<uint8_t>& payload = *packedPayload;
     auto packed = Compress(data, -15);
     ASSERT_GE(payload.size(), 12u);
     Bytes header;
