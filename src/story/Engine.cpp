@@ -539,12 +539,12 @@ void Engine::SetCommands(std::vector<std::shared_ptr<Command>> commands, OnReady
     chapter_.reset();
     auto request = std::make_shared<PrepareRequest>();
     request->play = false;
+    request->onReady = std::move(onReady);  // once the timeline is prepared, which may be frames later
     request->onPrepared = [this](const std::shared_ptr<Timeline>& timeline) {
         applied_.clear();
         prepared_ = timeline;
     };
     PrepareCommands(commands, std::nullopt, std::move(request));
-    if (onReady) onReady();
 }
 
 void Engine::SetSpan(float start, float end, bool loop, OnReady onReady) {

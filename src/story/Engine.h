@@ -159,6 +159,7 @@ public:
     // To a state (prepared anew) or to a label of the current state; dropped while busy (onReady still runs).
     void Jump(const storage::Text& id, bool play = true, OnReady onReady = {});
     // Prepares a bare list of commands (no chapter); its timeline is prepared but not current until a Jump.
+    // onReady runs once it is prepared (at once while busy).
     void SetCommands(std::vector<std::shared_ptr<Command>> commands, OnReady onReady = {});
     // Restarts at the first state (or the prepared commands) and plays only [start, end] seconds of it.
     void SetSpan(float start, float end, bool loop, OnReady onReady = {});

@@ -456,6 +456,24 @@ TEST_F(ResourceEngineTest, AJumpFromATimelineEventToALoadingStateWaitsForItsReso
     EXPECT_EQ(recorder.Events(), "text:in A jump:B sfx:late=v:late");
 }
 
+TEST_F(ResourceEngineTest, BareCommandsReportReadyOnceTheirResourcesHaveLoaded) {
+    CountingLoader::Deferred = true;
+    int readies = 0;
+    engine().SetCommands({SfxAt("s", 0, "late"), TextAt("t", 0, "shown")}, [&] {
+        ++readies;
+        engine().Jump(std::string("t"));  // plays the prepared commands
+    });
+    EXPECT_EQ(readies, 0);
+    EXPECT_TRUE(engine().IsBusy());
+    bool dropped = false;
+    engine().SetCommands({TextAt("x", 0, "other")}, [&] { dropped = true; });  // busy: only reports
+    EXPECT_TRUE(dropped);
+    CountingLoader::CompleteDeferred();
+    EXPECT_EQ(readies, 1);
+    Frames(3);
+    EXPECT_EQ(recorder.Events(), "sfx:late=v:late text:shown");
+}
+
 // Resets the engine once, from the operation named by `at`, as a module reacting to a story ending would.
 class ResettingModule : public OtherModuleBase {
 public:
