@@ -392,6 +392,9 @@ void Engine::CancelPending() {
 void Engine::Reset() {
     StopModules();
     if (pendingPrepare_) CancelPending();
+    // A jump waiting for a firing to return is dropped; its caller still hears back, as for any dropped jump.
+    OnReady droppedJumpReady;
+    if (deferredJump_) droppedJumpReady = std::move(deferredJump_->onReady);
     deferredJump_.reset();
     chapter_.reset();
     evaluator_.Variables().clear();
@@ -408,6 +411,7 @@ void Engine::Reset() {
         current_ = std::make_shared<Timeline>();
     };
     PrepareCommands({}, std::nullopt, std::move(request));
+    if (droppedJumpReady) droppedJumpReady();
 }
 
 void Engine::LoadAt(const storage::Text& id, OnReady onReady) {

@@ -850,6 +850,20 @@ TEST_F(EngineTest, ExtraCommandsApplyOncePerIdPerState) {
     EXPECT_EQ(applied, (std::vector<std::string>{"v", "v"}));
 }
 
+TEST_F(EngineTest, AJumpWaitingForItsFiringStillReportsWhenAResetDropsIt) {
+    int readies = 0;
+    engine().RegisterExtraCommand<cmd::audio::PlayVoice>({}, [&](cmd::audio::PlayVoice&) {
+        engine().Jump(std::string("B"), true, [&] { ++readies; });  // waits for the firing to return
+        engine().Reset();
+    });
+    Start(MakeChapter("ch", {State("A", {With<cmd::audio::PlayVoice>("v", 0)}), State("B", {TextAt("b", 0, "b")})}));
+    Frames(3);
+    EXPECT_EQ(readies, 1);
+    EXPECT_EQ(engine().GetChapter(), nullptr);
+    EXPECT_FALSE(engine().IsPlaying());
+    EXPECT_EQ(recorder.Events(), "");
+}
+
 TEST_F(EngineTest, BareCommandListsAndSpans) {
     bool ready = false;
     engine().SetCommands({TextAt("a", 0, "first"), TextAt("b", 2, "second")}, [&] { ready = true; });
