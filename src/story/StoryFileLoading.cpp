@@ -8,6 +8,40 @@
 
 namespace plotwave::story {
 
+namespace {
+
+// Fetches `path` through the current provider and reads it with `read`; the provider's bytes are handed back
+// (its dispose action) before `onResult` hears of the record, which may start a whole chapter. Once only.
+template <class T, class Read>
+void LoadRecord(std::string_view path, Read read, std::function<void(std::shared_ptr<T>)> onResult) {
+    auto once = std::make_shared<bool>(false);
+    resources::ResourceProvider::LoadData(
+        path, resources::OnSizedBytes([read = std::move(read), onResult = std::move(onResult), once](
+                                          resources::ByteArray* bytes, size_t size, resources::DisposeAction dispose) {
+            if (*once) return;  // a provider that reports twice is not followed a second time
+            *once = true;
+            std::shared_ptr<T> value;
+            {
+                struct Release {
+                    resources::DisposeAction dispose;
+                    ~Release() {
+                        if (dispose) dispose();
+                    }
+                } release{std::move(dispose)};
+                std::span<const uint8_t> view;
+                if (bytes) view = std::span<const uint8_t>(bytes->data(), std::min(size, bytes->size()));
+                try {
+                    value = read(view);
+                } catch (...) {
+                    value.reset();
+                }
+            }
+            if (onResult) onResult(std::move(value));
+        }));
+}
+
+}  // namespace
+
 void StoryFileLoader::LoadBytes(std::string_view path, std::function<void(std::span<const uint8_t>)> onBytes) {
     auto once = std::make_shared<bool>(false);
     resources::ResourceProvider::LoadData(
@@ -28,26 +62,13 @@ void StoryFileLoader::LoadBytes(std::string_view path, std::function<void(std::s
 }
 
 void StoryFileLoader::LoadChapter(std::string_view path, std::function<void(std::shared_ptr<Chapter>)> onResult) {
-    LoadBytes(path, [onResult = std::move(onResult)](std::span<const uint8_t> bytes) {
-        std::shared_ptr<Chapter> chapter;
-        try {
-            chapter = ReadChapter(bytes);
-        } catch (...) {
-        }
-        if (onResult) onResult(std::move(chapter));
-    });
+    LoadRecord<Chapter>(path, [](std::span<const uint8_t> bytes) { return ReadChapter(bytes); }, std::move(onResult));
 }
 
 void StoryFileLoader::LoadScene2DData(std::string_view path,
                                       std::function<void(std::shared_ptr<Scene2DData>)> onResult) {
-    LoadBytes(path, [onResult = std::move(onResult)](std::span<const uint8_t> bytes) {
-        std::shared_ptr<Scene2DData> scene;
-        try {
-            scene = ReadScene2DData(bytes);
-        } catch (...) {
-        }
-        if (onResult) onResult(std::move(scene));
-    });
+    LoadRecord<Scene2DData>(path, [](std::span<const uint8_t> bytes) { return ReadScene2DData(bytes); },
+                            std::move(onResult));
 }
 
 }  // namespace plotwave::story
