@@ -63,7 +63,6 @@ void Engine::DestroyInstance() {
 }
 
 Engine::Engine() : current_(std::make_shared<Timeline>()), prepared_(std::make_shared<Timeline>()) {
-    walkScratch_.reserve(8);
     // Conditional timeline events decide on the story variables.
     Timeline::SetDefaultConditionCheck([](std::string_view condition) { return Instance().Compare(condition); });
 }
@@ -89,7 +88,7 @@ void Engine::ReleaseSnapshot() {
 }
 
 void Engine::Register(std::shared_ptr<IEngineModule> module, std::type_index type, bool replace, int order) {
-    if (disabling_ || !module) return;
+    if (disabled_ || !module) return;
     auto found = std::find_if(modules_.begin(), modules_.end(), [&](const auto& slot) { return slot->type == type; });
     if (found != modules_.end()) {
         if (!replace) return;
@@ -105,7 +104,8 @@ void Engine::Register(std::shared_ptr<IEngineModule> module, std::type_index typ
 }
 
 void Engine::UnregisterModule(IEngineModule* module) {
-    if (disabling_ || !module) return;
+    // Outside the walk of SetEnabled a module may always leave: the engine may not own it, and it may be going.
+    if (walkingEnabled_ || !module) return;
     auto found =
         std::find_if(modules_.begin(), modules_.end(), [&](const auto& slot) { return slot->module.get() == module; });
     if (found == modules_.end()) return;
@@ -121,7 +121,7 @@ void Engine::RemoveFirstOfType(std::type_index type) {
 }
 
 int Engine::RegisterExtraInput(ExtraInputHandler handler) {
-    if (disabling_) return 0;
+    if (disabled_) return 0;
     for (const auto& slot : modules_)
         if (slot->type == typeid(ExtraInputModule)) return 0;
     const int token = nextExtraInputToken_++;
@@ -148,7 +148,10 @@ std::vector<IEngineModule*> Engine::Modules() const {
 
 void Engine::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (!enabled) disabling_ = true;
+    if (!enabled) disabled_ = true;
+    // While the modules are told, they may neither leave nor join the list.
+    const bool wasWalking = walkingEnabled_;
+    walkingEnabled_ = true;
     const SlotList& walk = Snapshot();
     for (const auto& slot : walk) {
         if (!slot->registered) continue;
@@ -159,7 +162,8 @@ void Engine::SetEnabled(bool enabled) {
         }
     }
     ReleaseSnapshot();
-    disabling_ = false;
+    walkingEnabled_ = wasWalking;
+    if (enabled) disabled_ = false;
 }
 
 void Engine::StopModules() {
@@ -318,8 +322,13 @@ void Engine::SetAutoMode(bool on, bool tapStopsAuto, bool autoStaysOffAfterInput
     const SlotList& walk = Snapshot();
     for (const auto& slot : walk) {
         if (!slot->registered) continue;
-        if (auto* module = dynamic_cast<IAutoModeModule*>(slot->module.get()))
-            module->SetAutoMode(on, tapStopsAuto, autoStaysOffAfterInput);
+        if (auto* module = dynamic_cast<IAutoModeModule*>(slot->module.get())) {
+            try {
+                module->SetAutoMode(on, tapStopsAuto, autoStaysOffAfterInput);
+            } catch (...) {
+                LogModuleError("to set the auto mode", std::current_exception());
+            }
+        }
     }
     ReleaseSnapshot();
 }
@@ -383,6 +392,9 @@ void Engine::CancelPending() {
 void Engine::Reset() {
     StopModules();
     if (pendingPrepare_) CancelPending();
+    // A jump waiting for a firing to return is dropped; its caller still hears back, as for any dropped jump.
+    OnReady droppedJumpReady;
+    if (deferredJump_) droppedJumpReady = std::move(deferredJump_->onReady);
     deferredJump_.reset();
     chapter_.reset();
     evaluator_.Variables().clear();
@@ -399,6 +411,7 @@ void Engine::Reset() {
         current_ = std::make_shared<Timeline>();
     };
     PrepareCommands({}, std::nullopt, std::move(request));
+    if (droppedJumpReady) droppedJumpReady();
 }
 
 void Engine::LoadAt(const storage::Text& id, OnReady onReady) {
@@ -530,12 +543,12 @@ void Engine::SetCommands(std::vector<std::shared_ptr<Command>> commands, OnReady
     chapter_.reset();
     auto request = std::make_shared<PrepareRequest>();
     request->play = false;
+    request->onReady = std::move(onReady);  // once the timeline is prepared, which may be frames later
     request->onPrepared = [this](const std::shared_ptr<Timeline>& timeline) {
         applied_.clear();
         prepared_ = timeline;
     };
     PrepareCommands(commands, std::nullopt, std::move(request));
-    if (onReady) onReady();
 }
 
 void Engine::SetSpan(float start, float end, bool loop, OnReady onReady) {
@@ -580,6 +593,12 @@ void Engine::PrepareCommands(const std::vector<std::shared_ptr<Command>>& comman
         } catch (...) {
             LogModuleError("to preload a state", std::current_exception());
         }
+    }
+    if (request->cancelled) {
+        // A module reset the engine meanwhile: this state is not wanted, and the engine's cache is no longer the
+        // one it would take over from.
+        request->cache->Unload();
+        return;
     }
 
     const std::shared_ptr<resources::ResourceProvider> provider = resources::ResourceProvider::Current();
@@ -645,10 +664,16 @@ void Engine::CompletePreparation(const std::shared_ptr<PrepareRequest>& request)
                 timeline->AddEvent(command->id, command->startTime, [](float) {});  // a jump label
         }
 
-        auto onPrepared = std::move(request->onPrepared);
-        request->onPrepared = nullptr;
-        onPrepared(timeline);
-        cache_ = cache;
+        // A module may have reset the engine meanwhile, which cancelled this preparation.
+        if (auto onPrepared = std::move(request->onPrepared); onPrepared && !request->cancelled) {
+            request->onPrepared = nullptr;
+            onPrepared(timeline);
+        }
+        if (!request->cancelled) {
+            cache_ = cache;
+        } else {
+            cache->Unload();
+        }
     } else {
         request->cache->Unload();
     }
@@ -657,6 +682,7 @@ void Engine::CompletePreparation(const std::shared_ptr<PrepareRequest>& request)
         request->previous->Unload();
         request->previous.reset();
     }
+    if (request->cancelled) return;  // as a cancelled load that completes later: it reports to nothing
     if (request->play && timeline == current_) Fire([&] { timeline->Advance(0); });
     if (auto onReady = std::move(request->onReady)) onReady();
     if (!request->play && timeline == current_) Fire([&] { timeline->Advance(0); });

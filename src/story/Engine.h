@@ -22,6 +22,7 @@
 // Main thread only. Modules may call back into the engine from every callback.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,12 +78,13 @@ public:
 
     // --- Modules -----------------------------------------------------------------------------------------------
 
-    // Enables or disables the frame step and tells every module, in list order. While the modules are told of a
-    // disable, registrations and unregistrations are ignored.
+    // Enables or disables the frame step and tells every module, in list order. From a disable until the modules
+    // have been told of the next enable, registrations are ignored; while the modules are told (either way),
+    // unregistrations are ignored too.
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
 
-    // Adds a module: nothing while disabling; when a module of the same exact type is registered, it stays unless
+    // Adds a module: nothing while disabled; when a module of the same exact type is registered, it stays unless
     // `replace` (which removes it); order < 0 puts the module first, otherwise last. The engine does not own a
     // module given by pointer (a component unregisters itself before it goes); it shares one given by shared_ptr.
     template <class T>
@@ -93,16 +95,19 @@ public:
     void RegisterModule(std::shared_ptr<T> module, bool replace = false, int order = 0) {
         Register(std::shared_ptr<IEngineModule>(std::move(module)), typeid(T), replace, order);
     }
-    // Removes the module (nothing while disabling, or when it is not registered).
+    // Removes the module (nothing while the modules are told of SetEnabled, or when it is not registered).
     void UnregisterModule(IEngineModule* module);
 
     // Appends a module that offers taps to `handler`. Only one extra input handler can be registered at a time:
-    // while another one is, nothing is added and the result is 0; otherwise a token for UnregisterExtraInput.
+    // while another one is (or while disabled), nothing is added and the result is 0; otherwise a token for
+    // UnregisterExtraInput.
     int RegisterExtraInput(ExtraInputHandler handler);
-    // Removes the handler of this token; nothing for an unknown token. Also while disabling.
+    // Removes the handler of this token; nothing for an unknown token. Also while the modules are told of
+    // SetEnabled.
     void UnregisterExtraInput(int token);
 
-    // Runs command type T through two callbacks (replacing an earlier registration for T).
+    // Runs command type T through two callbacks (replacing an earlier registration for T; while disabled the
+    // earlier one is removed and nothing is added).
     template <class T>
     void RegisterExtraCommand(typename ExtraCommandModule<T>::Callback preload,
                               typename ExtraCommandModule<T>::Callback apply) {
@@ -154,6 +159,7 @@ public:
     // To a state (prepared anew) or to a label of the current state; dropped while busy (onReady still runs).
     void Jump(const storage::Text& id, bool play = true, OnReady onReady = {});
     // Prepares a bare list of commands (no chapter); its timeline is prepared but not current until a Jump.
+    // onReady runs once it is prepared (at once while busy).
     void SetCommands(std::vector<std::shared_ptr<Command>> commands, OnReady onReady = {});
     // Restarts at the first state (or the prepared commands) and plays only [start, end] seconds of it.
     void SetSpan(float start, float end, bool loop, OnReady onReady = {});
@@ -225,9 +231,11 @@ private:
     static void AssignChoiceIds(Chapter& chapter);
 
     bool enabled_ = true;
-    bool disabling_ = false;
+    bool disabled_ = false;        // from SetEnabled(false) until SetEnabled(true) has told every module
+    bool walkingEnabled_ = false;  // SetEnabled is telling the modules
     SlotList modules_;
-    std::vector<SlotList> walkScratch_;  // one snapshot per nesting depth, kept for reuse
+    // One snapshot per nesting depth, kept for reuse; a deque, so a deeper walk never moves an outer one's list.
+    std::deque<SlotList> walkScratch_;
     size_t walkDepth_ = 0;
     int nextExtraInputToken_ = 1;
     PointerSource pointer_;

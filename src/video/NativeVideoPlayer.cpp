@@ -83,10 +83,15 @@ bool NativeVideoPlayer::Load(std::span<const uint8_t> bytes, bool loop, OnLoaded
     backend->Release();
     const std::filesystem::path path =
         platform::Folders::Current().temporaryCache / (platform::Md5::HexOf(bytes) + ".mp4");
-    // A file of that name holds these bytes unless an earlier write was cut short: then its size differs.
+    // A file of that name is reused only when it holds these very bytes (not one cut short or changed since).
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    if (error || size != bytes.size()) {
+    bool same = !error && size == bytes.size();
+    if (same) {
+        const auto existing = platform::Files::Read(path);
+        same = existing && std::equal(existing->begin(), existing->end(), bytes.begin(), bytes.end());
+    }
+    if (!same) {
         if (!platform::Files::WriteAtomic(path, bytes)) {
             if (onLoaded) onLoaded();
             return false;
@@ -102,9 +107,8 @@ bool NativeVideoPlayer::Load(const std::string& path, bool loop, OnLoaded onLoad
     if (IsAddress(path)) {
         const BackendLoad result = backend->LoadUrl(path, loop);
         if (result == BackendLoad::Loaded) return Begin(std::move(backend), std::move(onLoaded));
-        if (result == BackendLoad::NotImplemented)
-            platform::Log::Info("NativeVideoPlayer: LoadUrl is not implemented by " +
-                                std::string(backend->TypeName()) + ", using fallback");
+        platform::Log::Info("NativeVideoPlayer: LoadUrl is not implemented by " + std::string(backend->TypeName()) +
+                            ", using fallback");
         backend->Release();
         if (onLoaded) onLoaded();
         return false;

@@ -456,6 +456,76 @@ TEST_F(ResourceEngineTest, AJumpFromATimelineEventToALoadingStateWaitsForItsReso
     EXPECT_EQ(recorder.Events(), "text:in A jump:B sfx:late=v:late");
 }
 
+TEST_F(ResourceEngineTest, BareCommandsReportReadyOnceTheirResourcesHaveLoaded) {
+    CountingLoader::Deferred = true;
+    int readies = 0;
+    engine().SetCommands({SfxAt("s", 0, "late"), TextAt("t", 0, "shown")}, [&] {
+        ++readies;
+        engine().Jump(std::string("t"));  // plays the prepared commands
+    });
+    EXPECT_EQ(readies, 0);
+    EXPECT_TRUE(engine().IsBusy());
+    bool dropped = false;
+    engine().SetCommands({TextAt("x", 0, "other")}, [&] { dropped = true; });  // busy: only reports
+    EXPECT_TRUE(dropped);
+    CountingLoader::CompleteDeferred();
+    EXPECT_EQ(readies, 1);
+    Frames(3);
+    EXPECT_EQ(recorder.Events(), "sfx:late=v:late text:shown");
+}
+
+// Resets the engine once, from the operation named by `at`, as a module reacting to a story ending would.
+class ResettingModule : public OtherModuleBase {
+public:
+    std::string at;
+    void Preload(const CommandList&, resources::IResourceRequests&) override { Maybe("preload"); }
+    bool Apply(Timeline&, const std::shared_ptr<Command>&, resources::IResourceSource&) override {
+        Maybe("apply");
+        return false;
+    }
+    void Restore(Timeline&, const CommandList&, resources::IResourceSource&) override { Maybe("restore"); }
+
+private:
+    void Maybe(const char* operation) {
+        if (at != operation) return;
+        at.clear();
+        Engine::Instance().Reset();
+    }
+};
+
+TEST_F(ResourceEngineTest, AModuleThatResetsTheEngineWhileAStateIsPreparedCancelsIt) {
+    for (const char* at : {"preload", "apply", "restore"}) {
+        for (const bool deferred : {false, true}) {
+            SCOPED_TRACE(std::string(at) + (deferred ? ", loads later" : ", loads at once"));
+            LogCapture log;
+            ResettingModule resetting;
+            engine().RegisterModule(&resetting, false, -100);
+            engine().SetChapter(SoundChapter());
+            resetting.at = at;
+            CountingLoader::ResetCounts();  // the previous round's state is released by now
+            CountingLoader::Deferred = deferred;
+            recorder.Clear();
+            bool ready = false;
+            engine().LoadAt(std::nullopt, [&] { ready = true; });
+            CountingLoader::CompleteDeferred();
+            EXPECT_FALSE(engine().IsBusy());
+            EXPECT_FALSE(engine().IsPlaying());
+            EXPECT_EQ(engine().GetChapter(), nullptr);
+            EXPECT_FALSE(ready);  // a cancelled state reports to nothing
+            EXPECT_EQ(recorder.Events(), "");
+            EXPECT_EQ(log.Count(LogLevel::Error, "Story: loading the resources"), 0u);
+            EXPECT_EQ(CountingLoader::loads["shared"], CountingLoader::unloads["shared"]);
+            EXPECT_EQ(CountingLoader::loads["onlyA"], CountingLoader::unloads["onlyA"]);
+
+            // The engine goes on as after any reset.
+            CountingLoader::Deferred = false;
+            Start(SoundChapter());
+            EXPECT_EQ(recorder.Events(), "sfx:shared=v:shared sfx:onlyA=v:onlyA wait:wa");
+            engine().UnregisterModule(&resetting);
+        }
+    }
+}
+
 class ThrowingLoader : public resources::TypedResourceLoader<int> {
 public:
     void Load(const std::vector<std::string>&, std::function<void()>) override {
@@ -590,6 +660,47 @@ TEST_F(EngineTest, ModulesMayUnregisterWhileTheEngineWalksThem) {
     EXPECT_EQ(recorder.updates.size(), 2u);
 }
 
+// Registers `other` when told of an enable.
+class JoiningModule : public OtherModule {
+public:
+    IEngineModule* other = nullptr;
+    void SetEnabled(bool enabled) override {
+        if (enabled && other) Engine::Instance().RegisterModule(static_cast<OtherModule*>(other));
+    }
+};
+
+TEST_F(EngineTest, RegistrationsAreIgnoredFromADisableUntilTheModulesAreToldOfTheEnable) {
+    OtherModule late;
+    JoiningModule joining;
+    joining.other = &late;
+    engine().RegisterModule(&joining);
+    engine().RegisterExtraCommand<cmd::audio::PlayVoice>({}, {});
+    ASSERT_EQ(engine().Modules().size(), 3u);
+    engine().SetEnabled(false);
+
+    // While disabled: nothing joins; an extra command registration only removes the earlier one.
+    engine().RegisterModule(&late);
+    EXPECT_EQ(engine().RegisterExtraInput([](int, int, int, int) { return true; }), 0);
+    engine().RegisterExtraCommand<cmd::audio::PlayVoice>({}, {});
+    EXPECT_EQ(engine().Modules(), (std::vector<IEngineModule*>{&recorder, &joining}));
+    // A module may still leave (it may be going away).
+    engine().UnregisterModule(&joining);
+    EXPECT_EQ(engine().Modules(), (std::vector<IEngineModule*>{&recorder}));
+    engine().RegisterModule(&joining);
+    EXPECT_EQ(engine().Modules().size(), 1u);
+
+    // Modules told of the enable cannot register yet; afterwards they can.
+    engine().SetEnabled(true);
+    engine().RegisterModule(&joining);
+    engine().SetEnabled(false);
+    engine().SetEnabled(true);
+    EXPECT_EQ(engine().Modules(), (std::vector<IEngineModule*>{&recorder, &joining}));
+    engine().RegisterModule(&late);
+    EXPECT_EQ(engine().Modules(), (std::vector<IEngineModule*>{&recorder, &joining, &late}));
+    engine().UnregisterModule(&late);
+    engine().UnregisterModule(&joining);
+}
+
 // Takes every tap and records it.
 class TapModule : public OtherModule {
 public:
@@ -644,6 +755,36 @@ TEST_F(EngineTest, TapRouting) {
     engine().UnregisterExtraInput(12345);
     EXPECT_EQ(engine().Modules(), (std::vector<IEngineModule*>{&front, &recorder}));
     engine().UnregisterModule(&front);
+}
+
+// Records the auto-mode calls; throws first when `fails`.
+class AutoModule : public OtherModule, public IAutoModeModule {
+public:
+    bool fails = false;
+    std::vector<std::string> calls;
+    void SetAutoMode(bool on, bool tapStops, bool staysOff) override {
+        if (fails) throw std::runtime_error("auto broke");
+        calls.push_back(std::string(on ? "on" : "off") + (tapStops ? "+tap" : "") + (staysOff ? "+stays" : ""));
+    }
+};
+class OtherAutoModule : public AutoModule {};
+
+TEST_F(EngineTest, AutoModeReachesEveryAutoModuleEvenAfterOneFails) {
+    engine().SetAutoMode(true);  // none registered: nothing happens
+    LogCapture log;
+    AutoModule broken;
+    broken.fails = true;
+    OtherAutoModule content;
+    engine().RegisterModule(&broken, false, -100);
+    engine().RegisterModule(&content, false, -100);
+    engine().SetAutoMode(true);
+    engine().SetAutoMode(false, true, true);
+    EXPECT_EQ(content.calls, (std::vector<std::string>{"on+tap+stays", "off+tap+stays"}));
+    EXPECT_EQ(log.Count(LogLevel::Error, "Story: a module failed to set the auto mode: auto broke"), 2u);
+    Frames(2);  // the walks after it still work
+    EXPECT_EQ(content.updates.size(), 2u);
+    engine().UnregisterModule(&broken);
+    engine().UnregisterModule(&content);
 }
 
 TEST_F(EngineTest, VariableListenersHearOfRealChangesOnly) {
@@ -707,6 +848,20 @@ TEST_F(EngineTest, ExtraCommandsApplyOncePerIdPerState) {
     Frames(3);
     EXPECT_EQ(preloaded, (std::vector<std::string>{"v"}));
     EXPECT_EQ(applied, (std::vector<std::string>{"v", "v"}));
+}
+
+TEST_F(EngineTest, AJumpWaitingForItsFiringStillReportsWhenAResetDropsIt) {
+    int readies = 0;
+    engine().RegisterExtraCommand<cmd::audio::PlayVoice>({}, [&](cmd::audio::PlayVoice&) {
+        engine().Jump(std::string("B"), true, [&] { ++readies; });  // waits for the firing to return
+        engine().Reset();
+    });
+    Start(MakeChapter("ch", {State("A", {With<cmd::audio::PlayVoice>("v", 0)}), State("B", {TextAt("b", 0, "b")})}));
+    Frames(3);
+    EXPECT_EQ(readies, 1);
+    EXPECT_EQ(engine().GetChapter(), nullptr);
+    EXPECT_FALSE(engine().IsPlaying());
+    EXPECT_EQ(recorder.Events(), "");
 }
 
 TEST_F(EngineTest, BareCommandListsAndSpans) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "platform/codec/Md5.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/render/Texture.h"
 
@@ -23,6 +25,7 @@ struct FakeState {
     float volume = -1;
     bool ready = false;
     bool takesData = true;
+    bool takesUrls = true;
     std::shared_ptr<platform::Texture> texture;
     int released = 0;
 };
@@ -37,7 +40,7 @@ public:
     }
     BackendLoad LoadUrl(const std::string&, bool) override {
         state_.calls.push_back("url");
-        return BackendLoad::Loaded;
+        return state_.takesUrls ? BackendLoad::Loaded : BackendLoad::Refused;
     }
     BackendLoad LoadFile(const std::string&, bool) override {
         state_.calls.push_back("file");
@@ -146,6 +149,29 @@ TEST_F(NativeVideoPlayerTest, BytesABackEndCannotTakeGoThroughATemporaryFile) {
     EXPECT_FALSE(player.Load(std::string("https://example.invalid/v.mp4"), false, [&] { ++loaded; }));
     EXPECT_TRUE(log.Contains("NativeVideoPlayer: LoadUrl is not implemented by NullVideoBackend, using fallback"));
     EXPECT_EQ(loaded, 2);
+
+    // The same bytes again: the file is reused as it is; a file of the right size but other content is replaced.
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(file, old);
+    EXPECT_TRUE(player.Load(bytes, false, {}));
+    EXPECT_EQ(std::filesystem::last_write_time(file), old);
+    std::ofstream(file, std::ios::binary) << "abcde";
+    EXPECT_TRUE(player.Load(bytes, false, {}));
+    const auto written = platform::Files::Read(file);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, bytes);
+}
+
+TEST_F(NativeVideoPlayerTest, AnAddressTheBackEndRefusesIsLoggedAndReported) {
+    UseFake();
+    fake.takesUrls = false;
+    LogCapture log;
+    NativeVideoPlayer player;
+    int loaded = 0;
+    EXPECT_FALSE(player.Load(std::string("http://example.invalid/v.mp4"), false, [&] { ++loaded; }));
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(log.Contains("NativeVideoPlayer: LoadUrl is not implemented by FakeBackend, using fallback"));
+    EXPECT_EQ(world->FindObject("VideoPlayer"), nullptr);
 }
 
 TEST_F(NativeVideoPlayerTest, MasterVolumeReachesEveryLivePlayer) {
