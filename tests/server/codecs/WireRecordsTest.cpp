@@ -323,6 +323,9 @@ TEST(WireRecordsTest, DecodingEdgeCases) {
     const Case cases[] = {
         {"UserStatus without identifier and point", as((UserStatus*)nullptr), status,
          R"({"point":5,"ticket":0,"ruby":200,"lang":0,"free_ticket_time_stamp":0,"video_bonus_time_stamp":0,"email":null,"identifier":null})"},
+        {"UserStatus keys match by exact case", as((UserStatus*)nullptr),
+         Cat({{0x82}, Str("Point"), {0x05}, Str("ruby "), {0x06}}),
+         R"({"point":0,"ticket":0,"ruby":0,"lang":0,"free_ticket_time_stamp":0,"video_bonus_time_stamp":0,"email":null,"identifier":null})"},
         {"UserStatusResponse with an unknown key holding a map of lists", as((UserStatusResponse*)nullptr),
          Cat({{0x82}, Str("999999"), nestedListsMap, Str("050001"), {0x80}}),
          R"({"050001":{"point":0,"ticket":0,"ruby":0,"lang":0,"free_ticket_time_stamp":0,"video_bonus_time_stamp":0,"email":null,"identifier":null}})"},
