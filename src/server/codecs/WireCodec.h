@@ -11,8 +11,9 @@
 //   List<T>            nil or any array header, elements by T's rule (nil elements kept as null)
 //   Nullable<StringToString>, Nullable<StringToInt>   nil or any map header, string keys, entries in wire order
 //
-// Reading: a nil member reads like a missing one, and a missing member gets its zero value (0, false,
-// null), replacing any constructor default. Unknown keys and surplus positions are skipped whole; a key
+// Reading: a missing member gets its zero value (0, false, null), replacing any constructor default. A nil
+// string, record, list or map member reads as null; a nil int, enum or bool member has no null, so it makes
+// the message undecodable. Unknown keys and surplus positions are skipped whole; a key
 // that occurs twice keeps its last value. Any other form, truncated bytes, a declared length beyond the
 // input, or nesting deeper than the reader's cap fails the whole message: the caller gets ok == false
 // and the text, never a partial record and never an exception.
@@ -511,13 +512,17 @@ std::vector<uint8_t> Encode(const T& value) {
     return out;
 }
 
-// Reads one T (or nil) at `offset`. Never throws; `ok` is false for any malformed input.
+// Reads one T (or nil, except for ints, bools and enums) at `offset`. Never throws; `ok` is false for any
+// malformed input.
 template <class T>
 Decoded<T> Deserialize(std::span<const uint8_t> bytes, size_t offset = 0, size_t maxDepth = MessagePackReader::DefaultMaxDepth) {
     Decoded<T> result;
     detail::ReadState state{MessagePackReader(bytes, offset, maxDepth), {}};
     try {
-        Nullable<T> value;
+        // An int, bool or enum has no null: it is read by its own rule, so a nil there is refused.
+        using Read = std::conditional_t<std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_enum_v<T>,
+                                        T, Nullable<T>>;
+        Read value{};
         if (detail::ReadValue(state, value)) {
             result.ok = true;
             result.value = std::move(value);

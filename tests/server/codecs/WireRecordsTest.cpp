@@ -141,6 +141,10 @@ void CheckRoundTrip(int& seed, size_t& records) {
     // Null form.
     EXPECT_EQ(Hex(Encode(Nullable<T>{})), "C0");
     auto nil = Deserialize<T>(Bytes{0xC0});
+    if constexpr (std::is_enum_v<T>) {
+        EXPECT_FALSE(nil.ok) << "an enum is read by the int rule, which has no nil";
+        return;
+    }
     ASSERT_TRUE(nil.ok);
     EXPECT_FALSE(nil.value.has_value());
     EXPECT_EQ(nil.readSize, 1u);
@@ -282,6 +286,20 @@ TEST(WireRecordsTest, NumbersTravelInTheFormEachRequestDeclares) {
     EXPECT_EQ(ToJson(chat),
               R"({"id":"090001","drama_id":12,"conversation_id":"c","command_id":"9","profile_id":"p","type":2,)"
               R"("affection":3,"message":"hi"})");
+    AssetGrantRequest grant;
+    grant.asset_id = "7";
+    grant.asset_num = "2";
+    EXPECT_EQ(Hex(Encode(grant)),
+              Hex(Cat({{0x83}, Str("id"), Str("012003"), Str("asset_id"), Str("7"), Str("asset_num"), Str("2")})));
+    // The language id goes out as text and comes back as a wire int.
+    LanguageSetRequest languageSet;
+    languageSet.language_id = "3";
+    EXPECT_EQ(Hex(Encode(languageSet)),
+              Hex(Cat({{0x82}, Str("id"), Str("050007"), Str("language_id"), Str("3")})));
+    auto bundle = Deserialize<I18nBundle>(Cat({{0x81}, Str("language_id"), {0x03}}));
+    ASSERT_TRUE(bundle.ok) << bundle.error;
+    EXPECT_EQ(bundle.value->language_id, 3);
+    EXPECT_FALSE(Deserialize<I18nBundle>(Cat({{0x81}, Str("language_id"), Str("3")})).ok);
 }
 
 // Decoding edge cases, one row per record and input; `json` is the decoded record re-encoded.
@@ -305,6 +323,9 @@ TEST(WireRecordsTest, DecodingEdgeCases) {
     const Case cases[] = {
         {"UserStatus without identifier and point", as((UserStatus*)nullptr), status,
          R"({"point":5,"ticket":0,"ruby":200,"lang":0,"free_ticket_time_stamp":0,"video_bonus_time_stamp":0,"email":null,"identifier":null})"},
+        {"UserStatus keys match by exact case", as((UserStatus*)nullptr),
+         Cat({{0x82}, Str("Point"), {0x05}, Str("ruby "), {0x06}}),
+         R"({"point":0,"ticket":0,"ruby":0,"lang":0,"free_ticket_time_stamp":0,"video_bonus_time_stamp":0,"email":null,"identifier":null})"},
         {"UserStatusResponse with an unknown key holding a map of lists", as((UserStatusResponse*)nullptr),
          Cat({{0x82}, Str("999999"), nestedListsMap, Str("050001"), {0x80}}),
          R"({"050001":{"point":0,"ticket":0,"ruby":0,"lang":0,"free_ticket_time_stamp":0,"video_bonus_time_stamp":0,"email":null,"identifier":null}})"},
@@ -336,6 +357,14 @@ TEST(WireRecordsTest, DecodingEdgeCases) {
         {"Code011003Response from any map", as((Code011003Response*)nullptr), Cat({{0x81}, Str("a"), {0x01}}), "{}"},
         {"FailureReportResponse from a non-empty map", as((FailureReportResponse*)nullptr), Cat({{0x81}, Str("a"), {0x01}}), "{}"},
         {"ProgressSaveResponse from any map", as((ProgressSaveResponse*)nullptr), Cat({{0x81}, Str("a"), {0xC3}}), "{}"},
+        {"ProgressResetResponse from any map", as((ProgressResetResponse*)nullptr), Cat({{0x81}, Str("050006"), {0x91, 0x01}}), "{}"},
+        {"LogReportResponse from any map", as((LogReportResponse*)nullptr), Cat({{0x81}, Str("a"), {0x80}}), "{}"},
+        {"ProgressLoadResponse without its save list", as((ProgressLoadResponse*)nullptr),
+         Cat({{0x81}, Str("040002"), {0x81}, Str("ruby"), {0x05}}),
+         R"({"050001":null,"050005":null,"050014":null,"080001":null,)"
+         R"("040002":{"available":false,"ruby":5,"day":0,"next_ts":0}})"},
+        {"CurrencyAmount without ruby", as((CurrencyAmount*)nullptr), Cat({{0x81}, Str("ticket"), {0x02}}),
+         R"({"ticket":2,"ruby":0})"},
         {"AdBanner without placements", as((AdBanner*)nullptr), Cat({{0x81}, Str("weight"), {0xFB}}),
          R"({"url":null,"image":null,"package_name":null,"weight":-5,"at":null})"},
         {"DeeplinkBonus without deeplink", as((DeeplinkBonus*)nullptr), Cat({{0x81}, Str("bonus"), {0x02}}),
