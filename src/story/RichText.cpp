@@ -126,14 +126,21 @@ void RichText::MatchTags() {
     const auto closeName = [&](const Token& close) { return TextOf(close).substr(2, close.size - 3); };
     const auto inside = [&](const Token& open) { return TextOf(open).substr(1, open.size - 2); };
     // Trie nodes are numbered from 0 (the root); an edge is keyed by its parent node and byte.
+    size_t closeNameBytes = 0;
+    bool anyClose = false;
+    for (const Token& token : tokens_) {
+        if (token.kind != Token::Kind::CloseTag) continue;
+        anyClose = true;
+        closeNameBytes += token.size - 3;
+    }
+    if (!anyClose) return;
     std::unordered_map<uint64_t, uint32_t> children;
+    children.reserve(closeNameBytes);
     const auto edge = [](uint32_t node, unsigned char byte) { return (static_cast<uint64_t>(node) << 8) | byte; };
     std::vector<uint32_t> nodeOf(tokens_.size(), None);
     uint32_t nodes = 1;
-    bool anyClose = false;
     for (size_t c = 0; c < tokens_.size(); ++c) {
         if (tokens_[c].kind != Token::Kind::CloseTag) continue;
-        anyClose = true;
         uint32_t node = 0;
         for (const char byte : closeName(tokens_[c])) {
             const auto [it, added] = children.try_emplace(edge(node, static_cast<unsigned char>(byte)), nodes);
@@ -142,7 +149,6 @@ void RichText::MatchTags() {
         }
         nodeOf[c] = node;
     }
-    if (!anyClose) return;
     // Per node the unpaired closing tags seen so far with that name, nearest first, as a linked stack.
     std::vector<uint32_t> nearest(nodes, None);
     std::vector<uint32_t> below(tokens_.size(), None);
