@@ -119,6 +119,31 @@ void BM_SplitRichText(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitRichText)->Unit(benchmark::kMicrosecond);
 
+// A hostile line of tens of thousands of tags: the tags of every opening tag lie far apart, or never
+// pair at all, so trying every later closing tag for each opening tag would be quadratic. "per_tag" is
+// the cost of splitting and pairing one tag.
+std::string MakeHostileTagLine(int tags, bool paired) {
+    std::string text;
+    for (int i = 0; i < tags / 2; ++i) text += i % 2 ? "<b>x" : "<color=#ff0000>y";
+    for (int i = 0; i < tags / 2; ++i) text += paired ? (i % 2 ? "</color>" : "</b>") : "</i>";
+    return text;
+}
+
+void BM_SplitHostileTagLine(benchmark::State& state) {
+    const int tags = static_cast<int>(state.range(0));
+    const std::string text = MakeHostileTagLine(tags, state.range(1) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(RichText(text).VisibleLength());
+    state.counters["per_tag"] = benchmark::Counter(static_cast<double>(tags),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SplitHostileTagLine)
+    ->ArgNames({"tags", "paired"})
+    ->Args({1000, 1})
+    ->Args({40000, 1})
+    ->Args({40000, 0})
+    ->Unit(benchmark::kMillisecond);
+
 // Types the whole text out one character per step; "per_char" is one frame's typed text.
 void BM_TypeWholeText(benchmark::State& state) {
     RichText text(MakeJapaneseText(true));

@@ -5,7 +5,9 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 namespace plotwave::story {
@@ -114,21 +116,64 @@ void RichText::Split() {
     addRun(pos, text.size());
 }
 
-bool RichText::Matches(const Token& open, const Token& close) const {
-    const size_t length = std::max(open.nameLength, close.size >= 3 ? close.size - 3 : 0);
-    return TextOf(open).substr(1, length) == TextOf(close).substr(2, length);
-}
-
+// An opening tag matches a closing tag exactly when the closing name (between "</" and ">") is a
+// prefix of the opening tag's inside (between "<" and ">") and covers at least its name: a longer
+// compare runs into the closing ">" or past the end of one of them. So the names an opening tag can
+// take lie along one path of a trie of every closing name, and one backward pass pairs every tag in
+// time linear in the line, where trying every later closing tag is quadratic in the number of tags.
 void RichText::MatchTags() {
-    for (size_t o = tokens_.size(); o-- > 0;) {
-        if (tokens_[o].kind != Token::Kind::OpenTag) continue;
-        for (size_t c = o + 1; c < tokens_.size(); ++c) {
-            Token& close = tokens_[c];
-            if (close.kind == Token::Kind::CloseTag && !close.IsMatched() && Matches(tokens_[o], close)) {
-                close.start = tokens_[o].start;
-                break;
-            }
+    constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+    const auto closeName = [&](const Token& close) { return TextOf(close).substr(2, close.size - 3); };
+    const auto inside = [&](const Token& open) { return TextOf(open).substr(1, open.size - 2); };
+    // Trie nodes are numbered from 0 (the root); an edge is keyed by its parent node and byte.
+    size_t closeNameBytes = 0;
+    bool anyClose = false;
+    for (const Token& token : tokens_) {
+        if (token.kind != Token::Kind::CloseTag) continue;
+        anyClose = true;
+        closeNameBytes += token.size - 3;
+    }
+    if (!anyClose) return;
+    std::unordered_map<uint64_t, uint32_t> children;
+    children.reserve(closeNameBytes);
+    const auto edge = [](uint32_t node, unsigned char byte) { return (static_cast<uint64_t>(node) << 8) | byte; };
+    std::vector<uint32_t> nodeOf(tokens_.size(), None);
+    uint32_t nodes = 1;
+    for (size_t c = 0; c < tokens_.size(); ++c) {
+        if (tokens_[c].kind != Token::Kind::CloseTag) continue;
+        uint32_t node = 0;
+        for (const char byte : closeName(tokens_[c])) {
+            const auto [it, added] = children.try_emplace(edge(node, static_cast<unsigned char>(byte)), nodes);
+            if (added) ++nodes;
+            node = it->second;
         }
+        nodeOf[c] = node;
+    }
+    // Per node the unpaired closing tags seen so far with that name, nearest first, as a linked stack.
+    std::vector<uint32_t> nearest(nodes, None);
+    std::vector<uint32_t> below(tokens_.size(), None);
+    for (size_t o = tokens_.size(); o-- > 0;) {
+        Token& token = tokens_[o];
+        if (token.kind == Token::Kind::CloseTag) {
+            below[o] = nearest[nodeOf[o]];
+            nearest[nodeOf[o]] = static_cast<uint32_t>(o);
+            continue;
+        }
+        if (token.kind != Token::Kind::OpenTag) continue;
+        const std::string_view text = inside(token);
+        uint32_t best = None;
+        uint32_t bestNode = 0;
+        uint32_t node = 0;
+        for (size_t depth = 0;; ++depth) {
+            if (depth >= token.nameLength && nearest[node] < best) best = nearest[node], bestNode = node;
+            if (depth == text.size()) break;
+            const auto it = children.find(edge(node, static_cast<unsigned char>(text[depth])));
+            if (it == children.end()) break;
+            node = it->second;
+        }
+        if (best == None) continue;
+        nearest[bestNode] = below[best];
+        tokens_[best].start = token.start;
     }
 }
 

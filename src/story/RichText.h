@@ -57,7 +57,6 @@ private:
     void Split();
     void MatchTags();
     void IndexForTyping();
-    bool Matches(const Token& open, const Token& close) const;
 
     std::vector<Token> tokens_;
     int visibleLength_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,22 +175,63 @@ std::string TypedByTokens(const RichText& text, int n) {
     return revealed + kHide + hidden + "</color>";
 }
 
-TEST(RichText, TypedTextMatchesTokenByTokenTyping) {
-    const char* pieces[] = {"<b>", "</b>", "<i>", "</i>", "<color=#f00>", "</color>", "<size=9>", "</size>",
-                            "</x>", "a", "bc", "こんにちは", "、", "😀", " ", "<", ">", "< >", "x y"};
-    unsigned seed = 12345;
-    for (int round = 0; round < 300; ++round) {
+// Pairs the tags the plain way, to check the one-pass pairing against: every opening tag, last to
+// first, takes the first later unpaired closing tag whose name compares equal over the longer of the
+// two names. Returns the expected start of every token.
+std::vector<int> StartsByTryingEveryPair(const RichText& text) {
+    using Kind = RichText::Token::Kind;
+    const auto& tokens = text.Tokens();
+    std::vector<int> starts;
+    for (const auto& token : tokens) starts.push_back(token.kind == Kind::CloseTag ? -1 : token.start);
+    for (size_t o = tokens.size(); o-- > 0;) {
+        if (tokens[o].kind != Kind::OpenTag) continue;
+        const std::string_view open = text.TextOf(tokens[o]);
+        for (size_t c = o + 1; c < tokens.size(); ++c) {
+            const std::string_view close = text.TextOf(tokens[c]);
+            if (tokens[c].kind != Kind::CloseTag || starts[c] >= 0) continue;
+            const size_t length = std::max(tokens[o].nameLength, close.size() - 3);
+            if (open.substr(1, length) == close.substr(2, length)) {
+                starts[c] = tokens[o].start;
+                break;
+            }
+        }
+    }
+    return starts;
+}
+
+// Builds pseudo-random lines from the pieces and checks the pairing and the indexed typing of each.
+void CheckRandomLines(const std::vector<std::string>& pieces, unsigned seed, int rounds, int maxPieces) {
+    for (int round = 0; round < rounds; ++round) {
         std::string source;
-        const int count = 1 + round % 12;
+        const int count = 1 + round % maxPieces;
         for (int i = 0; i < count; ++i) {
             seed = seed * 1103515245u + 12345u;
-            source += pieces[(seed >> 16) % std::size(pieces)];
+            source += pieces[(seed >> 16) % pieces.size()];
         }
         RichText text(source);
+        const std::vector<int> starts = StartsByTryingEveryPair(text);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            ASSERT_EQ(text.Tokens()[i].start, starts[i]) << "source '" << source << "', token " << i;
+        }
         for (int n = -1; n <= text.VisibleLength() + 1; ++n) {
             ASSERT_EQ(text.GetTypedText(n), TypedByTokens(text, n)) << "source '" << source << "', n " << n;
         }
     }
+}
+
+TEST(RichText, TypedTextMatchesTokenByTokenTyping) {
+    CheckRandomLines({"<b>", "</b>", "<i>", "</i>", "<color=#f00>", "</color>", "<size=9>", "</size>", "</x>", "a",
+                      "bc", "こんにちは", "、", "😀", " ", "<", ">", "< >", "x y"},
+                     12345, 300, 12);
+}
+
+// Names that are prefixes of one another, values, empty and odd names: the pairs found in one pass
+// are those found by trying every later closing tag.
+TEST(RichText, PairsTagsLikeTryingEveryLaterClosingTag) {
+    CheckRandomLines({"<b>", "</b>", "<bold>", "</bo>", "</bold>", "</bold=1>", "<b=1>", "</b=1>", "</b=>",
+                      "<b2>", "</b2>", "<color>", "<colour=x>", "</colo>", "</colour>", "<>", "</>", "<=>",
+                      "</=>", "<#f>", "</#>", "<色>", "</色>", "<b><i>", "</i></b>", "a", "é", "😀"},
+                     777, 2000, 24);
 }
 
 // Typing reuses one buffer: every partial typed text lives in the same storage.

@@ -64,6 +64,8 @@ const WrapCase kWrapCases[] = {
     {"あい\r\nうえ", 4, "あいうえ"},
     {"あ\xE2\x80\x8Bいう\xE2\x80\x8B", 2, "あい\nう"},
     {"..\n.", 2, "..\n."},
+    // Markers go first, so dots split by a marker become one "…".
+    {".\xE2\x80\x8B..", 1, "…"},
     // Empty and whitespace-only texts.
     {"", 4, ""},
     {"   ", 2, "  \n "},
