@@ -7,6 +7,7 @@
 #include "platform/codec/MessagePackJson.h"
 #include "platform/codec/MessagePackReader.h"
 #include "platform/codec/MessagePackWriter.h"
+#include "support/WireBytes.h"
 
 namespace plotwave::platform {
 namespace {
@@ -17,16 +18,7 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
     return out;
 }
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 15];
-    }
-    return out;
-}
+using fixtures::Hex;
 
 TEST(MessagePackWriterTest, IntegersTakeTheirShortestForm) {
     struct Case { int64_t value; const char* hex; };

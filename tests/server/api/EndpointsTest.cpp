@@ -1,6 +1,8 @@
 // The endpoint catalogue: codes and header lists per endpoint, the golden envelopes, and which members
 // every fill operation writes.
 
+#include "support/WireBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -164,26 +166,9 @@ TEST(EndpointsTest, TheProtocolsCodesAndHeaderNames) {
     EXPECT_EQ(std::vector<std::string>(ApiHeaderNames::All.begin(), ApiHeaderNames::All.end()), names);
 }
 
-std::string Hex(const Bytes& bytes) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 15];
-    }
-    return out;
-}
-Bytes Str(std::string_view text) {
-    Bytes out;
-    MessagePackWriter(out).WriteString(text);
-    return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using fixtures::Hex;
+using fixtures::Cat;
+using fixtures::Str;
 const Bytes kUserStatusRequest = Cat({{0x82}, Str("id"), Str("050001"), Str("011002"), {0xC0}});
 
 TEST(EndpointsTest, GoldenEnvelopes) {

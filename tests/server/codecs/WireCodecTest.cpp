@@ -1,6 +1,8 @@
 // The generic record codec on small records of its own: forms accepted per member kind, hostile input,
 // and the reading rules (skips, duplicates, zero values, positional lengths).
 
+#include "support/WireBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,26 +48,9 @@ struct Pair {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes Str(std::string_view text) {
-    Bytes out;
-    MessagePackWriter(out).WriteString(text);
-    return out;
-}
-std::string Hex(const Bytes& bytes) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 15];
-    }
-    return out;
-}
+using fixtures::Hex;
+using fixtures::Cat;
+using fixtures::Str;
 
 TEST(WireCodecTest, WritesIdFirstThenMembersInDeclarationOrder) {
     Probe probe;

@@ -1,6 +1,8 @@
 // Every registered wire record: one table-driven round trip, the registry itself, and the protocol's
 // golden examples and edge cases record by record.
 
+#include "support/WireBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,26 +17,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Hex(const Bytes& bytes) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 15];
-    }
-    return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes Str(std::string_view text) {
-    Bytes out;
-    MessagePackWriter(out).WriteString(text);
-    return out;
-}
+using fixtures::Hex;
+using fixtures::Cat;
+using fixtures::Str;
 
 // ---- a filled sample of any wire type, exercising several forms per kind ------------------------
 
