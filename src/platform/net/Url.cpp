@@ -46,7 +46,7 @@ std::optional<ParsedUrl> ParseAbsoluteUrl(std::string_view text) {
     std::string port = Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     parsed.port = port.empty() ? 0 : std::atoi(port.c_str());
     parsed.path = Part(url.get(), CURLUPART_PATH);
-    if (parsed.path.empty()) parsed.path = "/";
+    if (parsed.path.empty()) parsed.path.push_back('/');  // (assigning a literal trips a GCC 12 -Wrestrict false alarm)
     return parsed;
 }
 
