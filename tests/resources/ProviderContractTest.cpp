@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindParam{"ZipInMemory", [] { return std::make_unique<ZipKind>(true); }},
                       KindParam{"Web", [] { return std::make_unique<WebKind>(); }},
                       KindParam{"WebLoopback", [] { return std::make_unique<LoopbackWebKind>(); }},
-                      KindParam{"CachingWeb", [] { return std::make_unique<CachingKind>(); }}),
+                      KindParam{"CachingWeb", [] { return std::make_unique<CachingKind>(); }},
+                      KindParam{"Manifest", [] { return std::make_unique<ManifestKind>(); }}),
     [](const ::testing::TestParamInfo<KindParam>& info) { return std::string(info.param.name); });
 
 }  // namespace

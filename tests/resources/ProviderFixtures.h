@@ -14,11 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/codec/Md5.h"
 #include "platform/codec/ZipFixture.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/FakeHttpClient.h"
 #include "resources/CachingResourceProvider.h"
 #include "resources/LocalFileProvider.h"
+#include "resources/ManifestDownloadRunner.h"
+#include "resources/ManifestResourceProvider.h"
 #include "resources/WebDownloadRunner.h"
 #include "resources/WebResourceProvider.h"
 #include "resources/ZipResourceProvider.h"
@@ -208,6 +211,50 @@ private:
     std::unique_ptr<platform::CurlHttpClient> client_;
     resources::WebDownloadRunner runner_;
     std::unique_ptr<resources::WebResourceProvider> provider_;
+};
+
+// The manifest download cache over a manifest of the files, each served by a scripted client with its MD5 in the
+// content store's hash header; the cache lives in a fresh folder, so the first load of a name downloads it and the
+// next one reads the cache file.
+class ManifestKind : public ProviderKind {
+public:
+    ManifestKind() : runner_(std::make_shared<resources::ManifestDownloadRunner>(client_)) {
+        client_.SetRefuseUnknown(true);
+    }
+    ~ManifestKind() override {
+        provider_.reset();
+        runner_.reset();
+    }
+    void SetUp(const Files& files) override {
+        std::vector<resources::ManifestEntry> entries;
+        for (const auto& [name, data] : files) {
+            const std::string md5 = platform::Md5::HexOf(data);
+            const std::string url = "http://cdn.test/store/" + md5;
+            platform::HttpResponse answer;
+            answer.status = 200;
+            answer.headers = {{"x-amz-meta-customhash", md5}};
+            answer.body.assign(data.begin(), data.end());
+            client_.Route(url, std::move(answer));
+            entries.push_back(resources::ManifestEntry{name, md5, url, "", false, 1});
+        }
+        provider_ = std::make_unique<resources::ManifestResourceProvider>(
+            std::move(entries), true, temp_ / "cache", std::nullopt, resources::ManifestCacheSettings{}, runner_);
+    }
+    resources::ResourceProvider* Provider() override { return provider_.get(); }
+    void Pump() override { client_.Poll(); }
+    // Beside the cache folder and at the store's root: a name outside the manifest must reach neither.
+    bool PlantOutside(const std::string& data) override {
+        WriteFile(temp_ / "outside.txt", data);
+        client_.RouteBody("http://cdn.test/outside.txt", data);
+        client_.RouteBody("http://cdn.test/store/outside.txt", data);
+        return true;
+    }
+
+private:
+    TempFolder temp_;
+    platform::FakeHttpClient client_;
+    std::shared_ptr<resources::ManifestDownloadRunner> runner_;
+    std::unique_ptr<resources::ManifestResourceProvider> provider_;
 };
 
 }  // namespace plotwave::testing
