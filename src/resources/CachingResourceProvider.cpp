@@ -1,5 +1,8 @@
 #include "resources/CachingResourceProvider.h"
 
+#include "platform/codec/Base64.h"
+
+#include <algorithm>
 #include <openssl/evp.h>
 
 #include <filesystem>
@@ -17,30 +20,8 @@ constexpr std::size_t kMaxCacheNameLength = 200;  // file systems allow 255 byte
 
 // Standard Base64, except that "/" (a folder separator) is written as "_", which standard Base64 never uses.
 std::string Base64FlatName(std::string_view text) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+_";
-    std::string out;
-    out.reserve((text.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[k])); };
-    for (; i + 3 <= text.size(); i += 3) {
-        std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (text.size() - i == 1) {
-        std::uint32_t v = byte(i) << 16;
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (text.size() - i == 2) {
-        std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8;
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += '=';
-    }
+    std::string out = platform::Base64Encode(text);
+    std::replace(out.begin(), out.end(), '/', '_');
     return out;
 }
 

@@ -109,10 +109,14 @@ struct Shift {
     static constexpr int c3 = Nb == 8 ? 4 : 3;
 };
 
-template <int Nb>
-void EncryptBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* in, std::uint8_t* out) {
-    constexpr int c1 = Shift<Nb>::c1, c2 = Shift<Nb>::c2, c3 = Shift<Nb>::c3;
-    const auto& T = kTables.encrypt;
+// One block through the rounds. Decryption is the same walk over the inverse tables (equivalent inverse cipher),
+// with inverse ShiftRows moving row r right by its offset, so row r of column j comes from column j - offset.
+template <int Nb, bool Inverse>
+void CipherBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    constexpr int c1 = Inverse ? Nb - Shift<Nb>::c1 : Shift<Nb>::c1;
+    constexpr int c2 = Inverse ? Nb - Shift<Nb>::c2 : Shift<Nb>::c2;
+    constexpr int c3 = Inverse ? Nb - Shift<Nb>::c3 : Shift<Nb>::c3;
+    const auto& T = Inverse ? kTables.decrypt : kTables.encrypt;
     std::uint32_t s[Nb];
     std::uint32_t t[Nb];
     for (int j = 0; j < Nb; ++j) s[j] = Load(in + 4 * j) ^ rk[j];
@@ -127,7 +131,7 @@ void EncryptBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* i
         for (int j = 0; j < Nb; ++j) s[j] = t[j];
     }
     rk += Nb;
-    const auto& S = kTables.sbox;
+    const auto& S = Inverse ? kTables.inverseSbox : kTables.sbox;
     for (int j = 0; j < Nb; ++j) {
         const std::uint32_t w = std::uint32_t{S[s[j] & 0xFF]} | (std::uint32_t{S[(s[(j + c1) % Nb] >> 8) & 0xFF]} << 8) |
                                 (std::uint32_t{S[(s[(j + c2) % Nb] >> 16) & 0xFF]} << 16) |
@@ -137,31 +141,13 @@ void EncryptBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* i
 }
 
 template <int Nb>
+void EncryptBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    CipherBlockWith<Nb, false>(rk, rounds, in, out);
+}
+
+template <int Nb>
 void DecryptBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* in, std::uint8_t* out) {
-    // Inverse ShiftRows moves row r right by its offset, so row r of column j comes from column j - offset.
-    constexpr int c1 = Nb - Shift<Nb>::c1, c2 = Nb - Shift<Nb>::c2, c3 = Nb - Shift<Nb>::c3;
-    const auto& T = kTables.decrypt;
-    std::uint32_t s[Nb];
-    std::uint32_t t[Nb];
-    for (int j = 0; j < Nb; ++j) s[j] = Load(in + 4 * j) ^ rk[j];
-    for (int round = 1; round < rounds; ++round) {
-        rk += Nb;
-#pragma GCC unroll 8
-        for (int j = 0; j < Nb; ++j) {
-            t[j] = T[0][s[j] & 0xFF] ^ T[1][(s[(j + c1) % Nb] >> 8) & 0xFF] ^
-                   T[2][(s[(j + c2) % Nb] >> 16) & 0xFF] ^ T[3][s[(j + c3) % Nb] >> 24] ^ rk[j];
-        }
-#pragma GCC unroll 8
-        for (int j = 0; j < Nb; ++j) s[j] = t[j];
-    }
-    rk += Nb;
-    const auto& S = kTables.inverseSbox;
-    for (int j = 0; j < Nb; ++j) {
-        const std::uint32_t w = std::uint32_t{S[s[j] & 0xFF]} | (std::uint32_t{S[(s[(j + c1) % Nb] >> 8) & 0xFF]} << 8) |
-                                (std::uint32_t{S[(s[(j + c2) % Nb] >> 16) & 0xFF]} << 16) |
-                                (std::uint32_t{S[s[(j + c3) % Nb] >> 24]} << 24);
-        Store(out + 4 * j, w ^ rk[j]);
-    }
+    CipherBlockWith<Nb, true>(rk, rounds, in, out);
 }
 
 bool AllowedLength(size_t bytes) { return bytes == 16 || bytes == 24 || bytes == 32; }
