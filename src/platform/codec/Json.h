@@ -69,7 +69,7 @@ namespace plotwave::platform {
 struct JsonLimits {
     size_t maxBytes = size_t{16} << 20;  // longer text is refused before parsing
     size_t maxDepth = 64;                // arrays and objects nested deeper than this fail the text
-    size_t maxValues = size_t{1} << 21;  // values of every kind, containers included (bounds the memory built)
+    size_t maxValues = size_t{1} << 20;  // values of every kind, containers included: at most about 80 MB built
 };
 
 // ---- values ---------------------------------------------------------------------------------------
