@@ -5,7 +5,8 @@
 //                             members keep the file's order (a name given twice is kept twice; Find gives the last)
 //   ReadJsonRecord<T>(text)   one of our records, filled from a JSON object through the record's member table
 //
-// Parsing (both ways) takes strict RFC 8259 text: UTF-8, no comments, no trailing commas, nothing after the value.
+// Parsing (both ways) takes strict RFC 8259 text: UTF-8, no comments, no trailing commas, nothing after the value
+// (a UTF-8 byte-order mark before it is skipped).
 // The text's size, the nesting depth and the number of values are capped (JsonLimits) while reading, before
 // anything is built for them. A syntax error, a cap, or a number beyond double range fails the whole text: `ok` is
 // false and `error` says why and where. Nothing throws across this header (allocation failure included).
@@ -32,8 +33,10 @@
 //   int32_t, uint32_t         a number within the type's range; a fraction is truncated toward zero (-2.7 gives -2)
 //   float, double             any number; one beyond float range does not fit a float member
 //   std::string               a string; a JsonNumberAsText member also takes a number, kept as its shortest text
-//   std::vector<T>            an array; each element by T's rule, an element that does not fit is left out
-//   std::map<std::string, T>  an object used as a dictionary: every member, by T's rule; a name given twice keeps the last
+//   std::vector<T>            an array, replacing the default contents; each element by T's rule, and an element
+//                             that does not fit (or is null) is left out
+//   std::map<std::string, T>  an object used as a dictionary (std::less<> too): every member by T's rule, in name
+//                             order; a name given twice keeps the last
 //   a record (has Json())     an object: members by the record's table
 //   JsonValue                 anything, kept as it is
 //
@@ -43,7 +46,7 @@
 //   - An absent member, or a null one, leaves the member as the record's constructor made it.
 //   - A value of another kind (text for a number, an object for a string, 2^40 for an int) also leaves the member
 //     as it was, and is listed in `mismatches` by its path ("emitters[1].particleSettings.durationMin: expected a
-//     number, found text"); the caller logs them under its own subsystem's name. Only the first
+//     number, found text"); the caller logs them under its own subsystem's name (LogJsonMismatches). Only the first
 //     MaxListedMismatches are listed; `mismatchCount` counts them all.
 //   - The top-level value must be an object; anything else fails the read like a syntax error.
 //
