@@ -86,6 +86,10 @@ TEST(Json, ObjectsKeepTheFileOrderAndFindGivesTheLastOfARepeatedName) {
     EXPECT_EQ(v.Find("m")->AsNumber(7), 7);
     EXPECT_TRUE(v.Find("z")->AsArray().empty());
     EXPECT_EQ(v.Find("z")->Find("k"), nullptr);
+    // A byte-order mark before the text is skipped.
+    JsonParsed marked = ParseJson("\xEF\xBB\xBF{\"a\": 1}");
+    ASSERT_TRUE(marked.ok) << marked.error;
+    EXPECT_EQ(marked.value.Find("a")->AsNumber(), 1);
 }
 
 TEST(Json, NumbersOfEveryFormBecomeDoubles) {
