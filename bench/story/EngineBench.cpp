@@ -65,14 +65,13 @@ std::shared_ptr<Chapter> LargeChapter(int commands) {
 
 struct Modules {
     std::vector<std::unique_ptr<BenchModule>> list;
+    Engine::Scoped engine;  // after the modules: goes first
     Modules() {
-        Engine::DestroyInstance();
         for (int i = 0; i < 10; ++i) {
             list.push_back(std::make_unique<BenchModule>(i));
             Engine::Instance().RegisterModule(list.back().get(), true, 0);
         }
     }
-    ~Modules() { Engine::DestroyInstance(); }
 };
 
 void BM_EngineFrame(benchmark::State& state) {

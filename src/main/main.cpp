@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         Log::Info(kUsage);
         return EXIT_SUCCESS;
     }
-    if (options->dataDir) Folders::SetCurrent(Folders::RootedIn(*options->dataDir));
+    if (options->dataDir) Folders::Replace(std::make_shared<Folders>(Folders::RootedIn(*options->dataDir)));
     InstallStopHandlers();
 
     FrameLoop& loop = World::Current().Loop();
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
 
     World::DestroyCurrent();
     display.reset();
-    if (std::unique_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
+    if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
     Log::Info("Plotwave: stopped after " + std::to_string(frames) + " frames");
     return EXIT_SUCCESS;
 }

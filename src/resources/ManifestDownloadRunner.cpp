@@ -132,15 +132,8 @@ void ManifestDownloadRunner::StartWaiting(const std::shared_ptr<State>& state) {
     state->starting = false;
 }
 
-namespace {
-std::shared_ptr<ManifestDownloadRunner>& SharedRunner() {
-    static std::shared_ptr<ManifestDownloadRunner> runner;
-    return runner;
-}
-}  // namespace
-
-std::shared_ptr<ManifestDownloadRunner> ManifestDownloadRunner::Shared() {
-    if (const auto& installed = SharedRunner()) return installed;
+std::shared_ptr<ManifestDownloadRunner> ManifestDownloadRunner::Current() {
+    if (auto installed = platform::ProcessWide<ManifestDownloadRunner>::Installed()) return installed;
     platform::World& world = platform::World::Current();
     for (platform::SceneObject* root : world.Roots()) {
         if (root->Name() != kHostObjectName || root->IsDestroyPending()) continue;
@@ -179,9 +172,5 @@ ManifestDownloadRunnerHost::~ManifestDownloadRunnerHost() {
 }
 
 void ManifestDownloadRunnerHost::Update() { client_->Poll(); }
-
-void ManifestDownloadRunner::SetShared(std::shared_ptr<ManifestDownloadRunner> runner) {
-    SharedRunner() = std::move(runner);
-}
 
 }  // namespace plotwave::resources

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/net/HttpClient.h"
 
 namespace plotwave::resources {
@@ -52,12 +53,15 @@ public:
     int Running() const;
     size_t Waiting() const;
 
-    // The instance the manifest providers use unless given another: the one installed with SetShared, else the
-    // one carried by an object "WebResProvider" of the current world (its own object, apart from the web
-    // providers' runner), created on first use, and again once that object is gone, over an HTTP client from the
-    // client factory. Null only when the factory gives no client.
-    static std::shared_ptr<ManifestDownloadRunner> Shared();
-    static void SetShared(std::shared_ptr<ManifestDownloadRunner> runner);
+    // The instance the manifest providers use unless given another (platform/core/ProcessWide.h): the one
+    // installed with Replace (or `Scoped`), else the one carried by an object "WebResProvider" of the current
+    // world (its own object, apart from the web providers' runner), created on first use, and again once that
+    // object is gone, over an HTTP client from the client factory. Null only when the factory gives no client.
+    static std::shared_ptr<ManifestDownloadRunner> Current();
+    static std::shared_ptr<ManifestDownloadRunner> Replace(std::shared_ptr<ManifestDownloadRunner> runner) {
+        return platform::ProcessWide<ManifestDownloadRunner>::Replace(std::move(runner));
+    }
+    using Scoped = platform::ScopedCurrent<ManifestDownloadRunner>;
     // Makes the HTTP client of a newly created host object (default: a libcurl client).
     static void SetClientFactory(std::function<std::unique_ptr<platform::IHttpClient>()> factory);
 

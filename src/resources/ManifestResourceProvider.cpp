@@ -136,7 +136,7 @@ struct ManifestResourceProvider::Core {
 
     // The runner's limit is set again each time, as another provider may share it.
     std::shared_ptr<ManifestDownloadRunner> Runner() const {
-        std::shared_ptr<ManifestDownloadRunner> r = runner ? runner : ManifestDownloadRunner::Shared();
+        std::shared_ptr<ManifestDownloadRunner> r = runner ? runner : ManifestDownloadRunner::Current();
         if (r) r->SetMaxConcurrent(MaxConcurrentRequests);
         return r;
     }

@@ -9,11 +9,6 @@ namespace plotwave::resources {
 
 namespace {
 
-std::shared_ptr<ResourceProvider>& CurrentSlot() {
-    static std::shared_ptr<ResourceProvider> current;
-    return current;
-}
-
 // --- Text decoding ---------------------------------------------------------------------------------------------
 
 void AppendCodePoint(std::string& out, std::uint32_t cp) {
@@ -138,10 +133,6 @@ std::string ReadWithMarks(std::span<const std::uint8_t> b) {
 }  // namespace
 
 // --- Current provider and front ----------------------------------------------------------------------------------
-
-std::shared_ptr<ResourceProvider> ResourceProvider::Current() { return CurrentSlot(); }
-
-void ResourceProvider::SetCurrent(std::shared_ptr<ResourceProvider> provider) { CurrentSlot() = std::move(provider); }
 
 void ResourceProvider::LoadData(std::string_view name, OnBytes onLoaded) {
     auto provider = Current();

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ProcessWide.h"
+
 namespace plotwave::resources {
 
 using ByteArray = std::vector<std::uint8_t>;
@@ -38,9 +40,13 @@ public:
 
     // --- The current provider and the static front -------------------------------------------------------------
 
-    // None until the app sets one. Setting replaces the previous one; the engine compares identities.
-    static std::shared_ptr<ResourceProvider> Current();
-    static void SetCurrent(std::shared_ptr<ResourceProvider> provider);
+    // None until the app installs one (platform/core/ProcessWide.h); the engine compares identities. Replace
+    // returns the previous one; tests install theirs with `ResourceProvider::Scoped provider(...)`.
+    static std::shared_ptr<ResourceProvider> Current() { return platform::ProcessWide<ResourceProvider>::Shared(); }
+    static std::shared_ptr<ResourceProvider> Replace(std::shared_ptr<ResourceProvider> provider) {
+        return platform::ProcessWide<ResourceProvider>::Replace(std::move(provider));
+    }
+    using Scoped = platform::ScopedCurrent<ResourceProvider>;
 
     // No provider or an empty name: nothing, at once. The one-argument receiver gets exactly `size` bytes.
     static void LoadData(std::string_view name, OnBytes onLoaded);

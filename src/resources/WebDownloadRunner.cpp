@@ -10,8 +10,6 @@ namespace {
 constexpr const char* kHostObjectName = "WebResProvider";
 constexpr std::size_t kHostTransfers = 16;  // above the providers' own limit, so the runner alone decides
 
-WebDownloadRunner* g_shared = nullptr;
-
 std::function<std::unique_ptr<platform::IHttpClient>()>& ClientFactory() {
     static std::function<std::unique_ptr<platform::IHttpClient>()> factory;
     return factory;
@@ -19,22 +17,21 @@ std::function<std::unique_ptr<platform::IHttpClient>()>& ClientFactory() {
 
 }  // namespace
 
-WebDownloadRunner* WebDownloadRunner::Shared() {
-    if (g_shared) return g_shared;
+WebDownloadRunner& WebDownloadRunner::Current() {
+    if (const std::shared_ptr<WebDownloadRunner> installed = platform::ProcessWide<WebDownloadRunner>::Installed())
+        return *installed;
     platform::World& world = platform::World::Current();
     for (platform::SceneObject* root : world.Roots()) {
         if (root->Name() != kHostObjectName || root->IsDestroyPending()) continue;
         if (auto* host = root->GetComponent<WebDownloadRunnerHost>(); host && !host->IsDestroyPending())
-            return &host->Runner();
+            return host->Runner();
     }
     auto& factory = ClientFactory();
     std::unique_ptr<platform::IHttpClient> client =
         factory ? factory() : std::make_unique<platform::CurlHttpClient>(kHostTransfers);
     platform::SceneObject* object = world.CreateObject(kHostObjectName);
-    return &object->AddComponent<WebDownloadRunnerHost>(std::move(client))->Runner();
+    return object->AddComponent<WebDownloadRunnerHost>(std::move(client))->Runner();
 }
-
-void WebDownloadRunner::SetShared(WebDownloadRunner* runner) { g_shared = runner; }
 
 void WebDownloadRunner::SetClientFactory(std::function<std::unique_ptr<platform::IHttpClient>()> factory) {
     ClientFactory() = std::move(factory);
@@ -51,7 +48,6 @@ void WebDownloadRunnerHost::Update() {
 WebDownloadRunner::WebDownloadRunner(platform::IHttpClient& client) : client_(client) {}
 
 WebDownloadRunner::~WebDownloadRunner() {
-    if (g_shared == this) g_shared = nullptr;
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& w : waiting) w.onLoaded(std::nullopt);

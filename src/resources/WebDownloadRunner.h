@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/net/HttpClient.h"
 #include "resources/ResourceProvider.h"
 
@@ -31,11 +32,15 @@ public:
     int Running() const { return state_->running; }
     std::size_t Waiting() const { return waiting_.size(); }
 
-    // The runner shared by every web provider that is given none: the one installed with SetShared, else the one
-    // carried by the object "WebResProvider" of the current world, which is created on first use (and again once
-    // that object is gone) with an HTTP client from the client factory. Never null.
-    static WebDownloadRunner* Shared();
-    static void SetShared(WebDownloadRunner* runner);
+    // The runner of every web provider that is given none (platform/core/ProcessWide.h), for immediate use: the
+    // one installed with Replace (or `Scoped`), else the one carried by the object "WebResProvider" of the current
+    // world, which is created on first use (and again once that object is gone) with an HTTP client from the
+    // client factory.
+    static WebDownloadRunner& Current();
+    static std::shared_ptr<WebDownloadRunner> Replace(std::shared_ptr<WebDownloadRunner> runner) {
+        return platform::ProcessWide<WebDownloadRunner>::Replace(std::move(runner));
+    }
+    using Scoped = platform::ScopedCurrent<WebDownloadRunner>;
     // Makes the HTTP client of a newly created "WebResProvider" object (default: a libcurl client).
     static void SetClientFactory(std::function<std::unique_ptr<platform::IHttpClient>()> factory);
 

@@ -41,7 +41,7 @@ void WebResourceProvider::LoadDataImplementation(const std::string& name, OnByte
 }
 
 void WebResourceProvider::Download(const std::string& address, OnBytes onLoaded) {
-    WebDownloadRunner* runner = runner_ ? runner_ : WebDownloadRunner::Shared();
+    WebDownloadRunner* runner = runner_ ? runner_ : &WebDownloadRunner::Current();
     runner->Download(address, maxConnections_, std::move(onLoaded));
 }
 

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <mutex>
 
 #include "platform/codec/Zlib.h"
 #include "platform/fs/Files.h"
@@ -17,16 +16,6 @@ namespace {
 constexpr size_t kHeader = 12;
 constexpr size_t kMaxData = size_t{64} << 20;  // far above any file the app keeps
 constexpr const char* kBackupSuffix = ".backup";
-
-std::mutex& FolderMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::filesystem::path& Folder() {
-    static std::filesystem::path folder;
-    return folder;
-}
 
 int32_t GetInt32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -80,17 +69,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
 
 }  // namespace
 
-void UserDataStore::SetDataFolder(std::filesystem::path folder) {
-    std::lock_guard lock(FolderMutex());
-    Folder() = std::move(folder);
-}
-
-std::filesystem::path UserDataStore::DataFolder() {
-    {
-        std::lock_guard lock(FolderMutex());
-        if (!Folder().empty()) return Folder();
-    }
-    return platform::Folders::Current().persistentData;
+std::shared_ptr<UserDataStore> UserDataStore::MakeCurrent() {
+    return std::make_shared<UserDataStore>(platform::Folders::Current().persistentData);
 }
 
 std::filesystem::path UserDataStore::GetRoot() { return DataFolder() / "usrdata"; }

@@ -18,14 +18,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ProcessWide.h"
+
 namespace plotwave::storage {
 
 class UserDataStore {
 public:
-    // The persistent data folder the store lives in: the process's platform::Folders::Current()
-    // persistent data folder unless one is set here. Tests point it at a temporary folder.
-    static void SetDataFolder(std::filesystem::path folder);
-    static std::filesystem::path DataFolder();
+    // A store in `dataFolder` (its files under dataFolder/"usrdata").
+    explicit UserDataStore(std::filesystem::path dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+    // The process-wide store (platform/core/ProcessWide.h), which the static functions below use: in the
+    // persistent data folder of platform::Folders::Current() when first used. Tests place it in a temporary
+    // folder with `UserDataStore::Scoped store(UserDataStore(dir));`.
+    static UserDataStore& Current() { return platform::ProcessWide<UserDataStore>::Get(); }
+    static std::shared_ptr<UserDataStore> Replace(std::shared_ptr<UserDataStore> store) {
+        return platform::ProcessWide<UserDataStore>::Replace(std::move(store));
+    }
+    using Scoped = platform::ScopedCurrent<UserDataStore>;
+
+    // The persistent data folder the current store lives in.
+    static std::filesystem::path DataFolder() { return Current().dataFolder_; }
 
     static std::filesystem::path GetRoot();                      // data folder + "usrdata"
     static std::filesystem::path GetPath(std::string_view name);  // root + name (empty when refused)
@@ -50,6 +62,12 @@ public:
     static std::optional<std::vector<uint8_t>> Pack(std::span<const uint8_t> data);
     // The data of a payload, or nothing when a length or the CRC does not match.
     static std::optional<std::vector<uint8_t>> Unpack(std::span<const uint8_t> payload);
+
+private:
+    friend class platform::ProcessWide<UserDataStore>;
+    static std::shared_ptr<UserDataStore> MakeCurrent();
+
+    std::filesystem::path dataFolder_;
 };
 
 }  // namespace plotwave::storage

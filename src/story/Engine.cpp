@@ -14,10 +14,7 @@ namespace {
 // Jumps that start further jumps at once (states that jump on at time 0) beyond this many are dropped.
 constexpr int kMaxChainedJumps = 64;
 
-std::unique_ptr<Engine>& InstanceSlot() {
-    static std::unique_ptr<Engine> instance;
-    return instance;
-}
+int g_liveEngines = 0;
 
 std::string Describe(std::exception_ptr error) {
     try {
@@ -51,24 +48,19 @@ struct Engine::PrepareRequest {
 
 // --- Instance --------------------------------------------------------------------------------------------------
 
-Engine& Engine::Instance() {
-    auto& slot = InstanceSlot();
-    if (!slot) slot = std::make_unique<Engine>();
-    return *slot;
-}
-
-void Engine::DestroyInstance() {
-    auto dropped = std::move(InstanceSlot());
-    InstanceSlot().reset();
-}
-
 Engine::Engine() : current_(std::make_shared<Timeline>()), prepared_(std::make_shared<Timeline>()) {
-    // Conditional timeline events decide on the story variables.
-    Timeline::SetDefaultConditionCheck([](std::string_view condition) { return Instance().Compare(condition); });
+    // Conditional timeline events decide on the story variables of the current engine, while any engine lives (a
+    // scoped engine's end must not take the check from the one put back).
+    if (g_liveEngines++ == 0) {
+        Timeline::SetDefaultConditionCheck([](std::string_view condition) {
+            const std::shared_ptr<Engine> engine = platform::ProcessWide<Engine>::Installed();
+            return engine && engine->Compare(condition);
+        });
+    }
 }
 
 Engine::~Engine() {
-    Timeline::SetDefaultConditionCheck({});
+    if (--g_liveEngines == 0) Timeline::SetDefaultConditionCheck({});
     if (pendingPrepare_) CancelPending();
     if (cache_) cache_->Unload();
 }

@@ -32,6 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/ProcessWide.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceProvider.h"
 #include "storage/PlaybackSettings.h"
@@ -66,10 +67,13 @@ public:
 
     // --- Instance ----------------------------------------------------------------------------------------------
 
-    // The process-wide engine, made on first use.
-    static Engine& Instance();
-    // Drops the process-wide engine (tests): the next Instance() is a fresh one.
-    static void DestroyInstance();
+    // The process-wide engine, made on first use (the form of platform/core/ProcessWide.h; `Current()` names the
+    // playing timeline). Tests install a fresh one with `Engine::Scoped engine;`.
+    static Engine& Instance() { return platform::ProcessWide<Engine>::Get(); }
+    static std::shared_ptr<Engine> Replace(std::shared_ptr<Engine> engine) {
+        return platform::ProcessWide<Engine>::Replace(std::move(engine));
+    }
+    using Scoped = platform::ScopedCurrent<Engine>;
 
     Engine();
     ~Engine() override;
@@ -194,6 +198,9 @@ public:
     int HoldFrames() const { return holdFrames_; }
 
 private:
+    friend class platform::ProcessWide<Engine>;
+    static std::shared_ptr<Engine> MakeCurrent() { return std::make_shared<Engine>(); }
+
     struct Slot {
         std::shared_ptr<IEngineModule> module;
         std::type_index type;

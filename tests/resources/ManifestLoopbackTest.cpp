@@ -124,15 +124,7 @@ struct Loaded {
 
 class ManifestLoopbackTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        client_ = std::make_unique<CurlHttpClient>();
-        ManifestDownloadRunner::SetShared(std::make_shared<ManifestDownloadRunner>(*client_));
-        cache_ = folder_ / "cache";
-    }
-    void TearDown() override {
-        ManifestDownloadRunner::SetShared(nullptr);
-        client_.reset();
-    }
+    void SetUp() override { cache_ = folder_ / "cache"; }
 
     std::shared_ptr<ManifestResourceProvider> Make(std::vector<ManifestEntry> entries, ManifestCacheSettings settings = {},
                                                    bool allowDownload = true) {
@@ -164,7 +156,8 @@ protected:
     }
 
     ContentStore store_;
-    std::unique_ptr<CurlHttpClient> client_;
+    std::unique_ptr<CurlHttpClient> client_ = std::make_unique<CurlHttpClient>();
+    ManifestDownloadRunner::Scoped runner_{std::make_shared<ManifestDownloadRunner>(*client_)};  // before the client
     ScratchFolder folder_;
     std::string cache_;
 };
@@ -311,7 +304,7 @@ TEST_F(ManifestLoopbackTest, AtMostFourDownloadsRunAtOnce) {
         ResourceProvider::LoadData(provider.get(), "s" + std::to_string(i),
                                    OnBytes([&done](std::optional<ByteArray> bytes) { done += bytes ? 1 : 100; }));
     }
-    EXPECT_EQ(ManifestDownloadRunner::Shared()->Running(), 4);
+    EXPECT_EQ(ManifestDownloadRunner::Current()->Running(), 4);
     PollUntil([&] { return done >= 12; });
     EXPECT_EQ(done, 12);
     EXPECT_LE(store_.MaxConcurrent(), 4);

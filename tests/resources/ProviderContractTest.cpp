@@ -34,7 +34,6 @@ protected:
         kind_ = GetParam().make();
         kind_->SetUp(kFiles);
     }
-    void TearDown() override { ResourceProvider::SetCurrent(nullptr); }
 
     // Frames until `done` (at most 5 s, for the loopback kind).
     void PumpUntil(const std::function<bool()>& done) {
@@ -69,7 +68,7 @@ protected:
         return r ? *r : std::nullopt;
     }
     std::optional<std::vector<std::string>> Listing(const std::string& subPath, bool fullPaths) {
-        ResourceProvider::SetCurrent(std::shared_ptr<ResourceProvider>(kind_->Provider(), [](ResourceProvider*) {}));
+        ResourceProvider::Replace(std::shared_ptr<ResourceProvider>(kind_->Provider(), [](ResourceProvider*) {}));
         auto r = Await<std::optional<std::vector<std::string>>>(
             [&](auto done) { ResourceProvider::List(subPath, OnNames(done), fullPaths); }, "list " + subPath);
         auto names = r ? *r : std::nullopt;
@@ -78,6 +77,7 @@ protected:
     }
 
     std::unique_ptr<ProviderKind> kind_;
+    ResourceProvider::Scoped scopedProvider_;  // after kind_: gone before the provider it may hold without owning
 };
 
 TEST_P(ProviderContract, DeliversEveryFileWholeInBothForms) {

@@ -41,7 +41,7 @@ private:
 
 class ResourceFrontTest : public ::testing::Test {
 protected:
-    void TearDown() override { ResourceProvider::SetCurrent(nullptr); }
+    ResourceProvider::Scoped scopedProvider;
 };
 
 TEST_F(ResourceFrontTest, WithoutProviderOrNameEverythingAnswersNothingAtOnce) {
@@ -58,7 +58,7 @@ TEST_F(ResourceFrontTest, WithoutProviderOrNameEverythingAnswersNothingAtOnce) {
     EXPECT_EQ(calls, 4);
 
     auto provider = std::make_shared<PooledProvider>();
-    ResourceProvider::SetCurrent(provider);
+    ResourceProvider::Replace(provider);
     ResourceProvider::LoadText("", [&](std::optional<std::string> t) { calls += !t; });
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(provider->disposed, 0);
@@ -66,7 +66,7 @@ TEST_F(ResourceFrontTest, WithoutProviderOrNameEverythingAnswersNothingAtOnce) {
 
 TEST_F(ResourceFrontTest, LongerPooledArrayReachesAOneArgumentReceiverAsExactlySizeBytes) {
     auto provider = std::make_shared<PooledProvider>();
-    ResourceProvider::SetCurrent(provider);
+    ResourceProvider::Replace(provider);
     std::optional<ByteArray> got;
     ResourceProvider::LoadData("x", OnBytes([&](std::optional<ByteArray> b) { got = std::move(b); }));
     EXPECT_EQ(AsText(got), "hello");

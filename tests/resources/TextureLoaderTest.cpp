@@ -41,15 +41,7 @@ public:
 
 class TextureLoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        provider_ = std::make_shared<MemoryProvider>();
-        previous_ = ResourceProvider::Current();
-        ResourceProvider::SetCurrent(provider_);
-    }
-    void TearDown() override {
-        ResourceProvider::SetCurrent(previous_);
-        TextureLoader::TextureSizeLimit = nullptr;
-    }
+    void TearDown() override { TextureLoader::TextureSizeLimit = nullptr; }
     TextureRef LoadNow(const std::string& name, ResourceProvider* provider = nullptr) {
         TextureRef loaded;
         int calls = 0;
@@ -57,8 +49,8 @@ protected:
         EXPECT_EQ(calls, 1) << name;
         return loaded;
     }
-    std::shared_ptr<MemoryProvider> provider_;
-    std::shared_ptr<ResourceProvider> previous_;
+    std::shared_ptr<MemoryProvider> provider_ = std::make_shared<MemoryProvider>();
+    ResourceProvider::Scoped scopedProvider_{provider_};
 };
 
 TEST_F(TextureLoaderTest, EveryFormatBecomesANamedTextureForTheGraphicsSideOnly) {

@@ -45,7 +45,7 @@ TEST_F(SharedRunnerTest, CreatedOnFirstUseSteppedByTheFrameLoopAndCreatedAgainWh
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(std::string(got->begin(), got->end()), "A");
 
-    EXPECT_EQ(WebDownloadRunner::Shared(), WebDownloadRunner::Shared());
+    EXPECT_EQ(&WebDownloadRunner::Current(), &WebDownloadRunner::Current());
     EXPECT_EQ(clients_.size(), 1u);
 
     object->Destroy();
@@ -72,7 +72,6 @@ TEST_F(SharedRunnerTest, DestroyingTheHostDeliversNothingToPendingDownloadsOnce)
 class SharedManifestRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ManifestDownloadRunner::SetShared(nullptr);
         ManifestDownloadRunner::SetClientFactory([this]() -> std::unique_ptr<IHttpClient> {
             auto client = std::make_unique<FakeHttpClient>();
             client->RouteBody("https://store.test/a", "A");
@@ -91,6 +90,7 @@ protected:
     }
 
     std::vector<FakeHttpClient*> clients_;
+    ManifestDownloadRunner::Scoped noneInstalled_;  // the one on the world's object is used
 };
 
 TEST_F(SharedManifestRunnerTest, CreatedOnFirstUseOnItsOwnObjectAndCreatedAgainWhenGone) {
@@ -99,7 +99,7 @@ TEST_F(SharedManifestRunnerTest, CreatedOnFirstUseOnItsOwnObjectAndCreatedAgainW
     std::optional<ByteArray> got;
     ResourceProvider::LoadData(&provider, "a.txt", OnBytes([&](auto b) { got = std::move(b); }));
     ASSERT_EQ(clients_.size(), 1u);
-    auto host = ManifestDownloadRunner::Shared();
+    auto host = ManifestDownloadRunner::Current();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->MaxConcurrent(), ManifestResourceProvider::MaxConcurrentRequests);
     EXPECT_EQ(clients_.size(), 1u);  // found again, not made twice
@@ -114,7 +114,7 @@ TEST_F(SharedManifestRunnerTest, CreatedOnFirstUseOnItsOwnObjectAndCreatedAgainW
 
     // The web providers' runner lives on an object of the same name, apart from this one.
     WebDownloadRunner::SetClientFactory([] { return std::make_unique<FakeHttpClient>(); });
-    WebDownloadRunner* web = WebDownloadRunner::Shared();
+    WebDownloadRunner* web = &WebDownloadRunner::Current();
     WebDownloadRunner::SetClientFactory(nullptr);
     ASSERT_NE(web, nullptr);
     int hosts = 0;
@@ -142,7 +142,7 @@ TEST_F(SharedManifestRunnerTest, DestroyingTheHostDeliversNothingOnceAndAKeptRun
                                       true, std::nullopt, std::nullopt);
     int nothing = 0;
     ResourceProvider::LoadData(&provider, "held.txt", OnBytes([&](auto b) { nothing += !b; }));
-    std::shared_ptr<ManifestDownloadRunner> kept = ManifestDownloadRunner::Shared();
+    std::shared_ptr<ManifestDownloadRunner> kept = ManifestDownloadRunner::Current();
     world->FindObject("WebResProvider")->Destroy();
     world->Loop().Step(1.0 / 30);
     EXPECT_EQ(nothing, 1);  // cancelled, not retried

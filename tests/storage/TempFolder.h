@@ -1,5 +1,5 @@
 #pragma once
-// A fresh data folder for the user data store, removed afterwards.
+// A fresh data folder for the user data store, the current store's while it lives, removed afterwards.
 
 #include <unistd.h>
 
@@ -12,11 +12,6 @@ namespace plotwave::storage::testing {
 
 class TempDataFolder {
 public:
-    TempDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plotwave-storage-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        UserDataStore::SetDataFolder(path_ / "data");
-    }
     ~TempDataFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
@@ -25,7 +20,13 @@ public:
     std::filesystem::path Root() const { return UserDataStore::GetRoot(); }
 
 private:
-    std::filesystem::path path_;
+    static std::filesystem::path MakeFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plotwave-storage-XXXXXX").string();
+        return mkdtemp(pattern.data());
+    }
+
+    std::filesystem::path path_ = MakeFolder();
+    UserDataStore::Scoped store_{UserDataStore(path_ / "data")};
 };
 
 }  // namespace plotwave::storage::testing

@@ -180,14 +180,11 @@ TEST_F(UserDataStoreTest, SurvivesInterruptedWrites) {
 
 // Without a folder of its own the store lives in the platform's persistent data folder.
 TEST_F(UserDataStoreTest, DefaultsToThePlatformDataFolder) {
-    const plotwave::platform::Folders saved = plotwave::platform::Folders::Current();
-    plotwave::platform::Folders::SetCurrent(plotwave::platform::Folders::RootedIn(folder.Path() / "platform"));
-    UserDataStore::SetDataFolder({});
+    plotwave::platform::Folders::Scoped folders(plotwave::platform::Folders::RootedIn(folder.Path() / "platform"));
+    UserDataStore::Scoped store;  // made in those folders on first use
     EXPECT_EQ(UserDataStore::GetRoot(), folder.Path() / "platform" / "data" / "usrdata");
     EXPECT_TRUE(UserDataStore::Write("cfg.dat", Of("x")));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "platform" / "data" / "usrdata" / "cfg.dat"));
-    plotwave::platform::Folders::SetCurrent(saved);
-    UserDataStore::SetDataFolder(folder.Path() / "data");
 }
 
 // Temporaries of interrupted writes go with the next write, unless their writer may still be running;

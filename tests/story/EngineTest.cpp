@@ -28,9 +28,7 @@ constexpr float kFrame = 1.0f / 30.0f;
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::DestroyInstance();
         CountingLoader::ResetCounts();
-        resources::ResourceProvider::SetCurrent(nullptr);
         engine().RegisterModule(&recorder);
         engine().SetPointerSource([this] {
             PointerFrame frame;
@@ -44,11 +42,6 @@ protected:
             return frame;
         });
     }
-    void TearDown() override {
-        Engine::DestroyInstance();
-        resources::ResourceProvider::SetCurrent(nullptr);
-    }
-
     static Engine& engine() { return Engine::Instance(); }
     void Frames(int count, float dt = kFrame) {
         for (int i = 0; i < count; ++i) engine().Step(dt);
@@ -72,6 +65,9 @@ protected:
     bool tap = false;
     float tapX = 10;
     bool overUi = false;
+    // Declared after the modules: the engine goes first.
+    Engine::Scoped scopedEngine;
+    resources::ResourceProvider::Scoped scopedProvider;
 };
 
 // --- Playing a chapter -----------------------------------------------------------------------------------------
@@ -364,12 +360,9 @@ protected:
         root = std::filesystem::temp_directory_path() / ("plotwave-engine-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root);
         provider = std::make_shared<resources::LocalFileProvider>(root.string());
-        resources::ResourceProvider::SetCurrent(provider);
+        resources::ResourceProvider::Replace(provider);
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { std::filesystem::remove_all(root); }
     std::filesystem::path root;
     std::shared_ptr<resources::LocalFileProvider> provider;
 };
@@ -393,7 +386,7 @@ TEST_F(ResourceEngineTest, TheNextStateTakesOverWhatItStillNeeds) {
     EXPECT_EQ(engine().Cache()->Find("onlyA"), nullptr);
 
     // Another provider: the previous cache is released first and everything loads again.
-    resources::ResourceProvider::SetCurrent(std::make_shared<resources::LocalFileProvider>(root.string()));
+    resources::ResourceProvider::Replace(std::make_shared<resources::LocalFileProvider>(root.string()));
     engine().Jump(std::string("A"));
     EXPECT_EQ(CountingLoader::unloads["shared"], 1);
     EXPECT_EQ(CountingLoader::loads["shared"], 2);

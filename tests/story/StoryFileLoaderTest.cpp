@@ -265,7 +265,7 @@ TEST(StoryFileLoader, LoadsReleaseTheProviderBufferBeforeTheResult) {
     provider->log = &log;
     provider->name = "ch1.bin";
     provider->file = ChapterWithUnknownRecords();
-    resources::ResourceProvider::SetCurrent(provider);
+    resources::ResourceProvider::Scoped scopedProvider(provider);
 
     StoryFileLoader::LoadChapter("ch1.bin", [&](std::shared_ptr<Chapter> chapter) {
         log.push_back(chapter && chapter->id == "ch1" && chapter->states.size() == 1 ? "chapter" : "no chapter");
@@ -284,7 +284,6 @@ TEST(StoryFileLoader, LoadsReleaseTheProviderBufferBeforeTheResult) {
     StoryFileLoader::LoadScene2DData("ch1.scene", [&](std::shared_ptr<Scene2DData> data) {
         log.push_back(data && data->width == 7 ? "scene" : "no scene");
     });
-    resources::ResourceProvider::SetCurrent(nullptr);
 
     EXPECT_EQ(log, (std::vector<std::string>{"dispose", "chapter", "dispose", "none", "dispose", "bin", "dispose",
                                              "scene"}));

@@ -36,11 +36,10 @@ protected:
     void SetUp() override {
         RegisterStoryRecords();
         provider->log = &log;
-        resources::ResourceProvider::SetCurrent(provider);
     }
-    void TearDown() override { resources::ResourceProvider::SetCurrent(nullptr); }
 
     std::shared_ptr<FakeProvider> provider = std::make_shared<FakeProvider>();
+    resources::ResourceProvider::Scoped scopedProvider{provider};
     std::vector<std::string> log;
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/codec/Md5.h"
@@ -64,14 +65,13 @@ protected:
     void SetUp() override {
         root = std::filesystem::temp_directory_path() / ("plotwave-video-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root);
-        previousFolders = platform::Folders::Current();
-        platform::Folders::SetCurrent(platform::Folders::RootedIn(root));
+        folders.emplace(platform::Folders::RootedIn(root));
         NativeVideoPlayer::SetMasterVolume(1.0f);
     }
     void TearDown() override {
         NativeVideoPlayer::SetBackendFactory(nullptr);
         NativeVideoPlayer::SetMasterVolume(1.0f);
-        platform::Folders::SetCurrent(previousFolders);
+        folders.reset();
         std::filesystem::remove_all(root);
     }
     void UseFake() {
@@ -88,7 +88,7 @@ protected:
 
     platform::ScopedWorld world;
     std::filesystem::path root;
-    platform::Folders previousFolders;
+    std::optional<platform::Folders::Scoped> folders;
     FakeState fake;
 };
 

@@ -9,11 +9,6 @@
 namespace plotwave::platform {
 namespace {
 
-World*& CurrentSlot() {
-    static World* current = nullptr;  // deliberately leaked at exit: the launcher tears the world down itself
-    return current;
-}
-
 template <class F>
 void CallHook(Component& c, const char* hook, F&& call) {
     try {
@@ -52,23 +47,6 @@ World::~World() {
     }
     routines_.StopAll();
     routines_.Collect();
-}
-
-World& World::Current() {
-    World*& current = CurrentSlot();
-    if (!current) current = new World();
-    return *current;
-}
-
-std::unique_ptr<World> World::Replace(std::unique_ptr<World> world) {
-    std::unique_ptr<World> previous(CurrentSlot());
-    CurrentSlot() = world.release();
-    return previous;
-}
-
-void World::DestroyCurrent() {
-    delete CurrentSlot();
-    CurrentSlot() = nullptr;
 }
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
@@ -311,18 +289,6 @@ void World::Sweep() {
         std::erase_if(o.components_, [](const std::unique_ptr<Component>& c) { return c->doomed_; });
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->doomed_; });
-}
-
-// --- ScopedWorld ---
-
-ScopedWorld::ScopedWorld() {
-    previous_ = World::Replace(std::make_unique<World>());
-    world_ = &World::Current();
-}
-
-ScopedWorld::~ScopedWorld() {
-    World::DestroyCurrent();
-    CurrentSlot() = previous_.release();
 }
 
 }  // namespace plotwave::platform

@@ -1,11 +1,13 @@
 #pragma once
 // One world: the object tree, its frame loop, time, routines and main-thread queue. One world is current for the
-// process (`World::Current()`); tests install their own with `ScopedWorld` and step it frame by frame.
+// process (`World::Current()`, in the form of ProcessWide.h); tests install their own with `ScopedWorld` and step it
+// frame by frame.
 // Main thread only, except `MainThread().Post`.
 
 #include "platform/core/Component.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/MainThreadQueue.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -27,11 +29,13 @@ public:
     World& operator=(const World&) = delete;
 
     // The process-wide world, created on first use.
-    static World& Current();
+    static World& Current() { return ProcessWide<World>::Get(); }
     // Installs `world` (null: a fresh one on next use) and returns the previous one.
-    static std::unique_ptr<World> Replace(std::unique_ptr<World> world);
+    static std::shared_ptr<World> Replace(std::shared_ptr<World> world) {
+        return ProcessWide<World>::Replace(std::move(world));
+    }
     // Tears the current world down while it is still current (its hooks find their own world), then clears it.
-    static void DestroyCurrent();
+    static void DestroyCurrent() { ProcessWide<World>::Restore(nullptr); }
 
     // A new active object, a root or the last child of `parent` (which must belong to this world).
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -60,6 +64,8 @@ public:
     std::shared_ptr<MainThreadQueue> MainThreadShared() const { return mainThread_; }
 
 private:
+    friend class ProcessWide<World>;
+    static std::shared_ptr<World> MakeCurrent() { return std::make_shared<World>(); }
     friend class SceneObject;
     friend class Component;
     friend class FrameLoop;
@@ -98,21 +104,8 @@ private:
     bool tearingDown_ = false;
 };
 
-// Installs a fresh current world for its lifetime and restores the previous one after (tests).
-class ScopedWorld {
-public:
-    ScopedWorld();
-    ~ScopedWorld();
-    ScopedWorld(const ScopedWorld&) = delete;
-    ScopedWorld& operator=(const ScopedWorld&) = delete;
-
-    World& Get() { return *world_; }
-    World* operator->() { return world_; }
-    World& operator*() { return *world_; }
-
-private:
-    World* world_;
-    std::unique_ptr<World> previous_;
-};
+// Installs a fresh current world for its lifetime (or the one given), tears it down while it is still current and
+// restores the previous one after (tests).
+using ScopedWorld = ScopedCurrent<World>;
 
 }  // namespace plotwave::platform

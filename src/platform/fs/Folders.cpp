@@ -19,11 +19,6 @@ std::filesystem::path Home() {
     return std::filesystem::temp_directory_path();
 }
 
-std::optional<Folders>& Stored() {
-    static std::optional<Folders> folders;
-    return folders;
-}
-
 }  // namespace
 
 Folders Folders::RootedIn(const std::filesystem::path& root) {
@@ -35,13 +30,5 @@ Folders Folders::FromEnvironment() {
     std::filesystem::path cache = AbsoluteEnv("XDG_CACHE_HOME").value_or(Home() / ".cache") / "plotwave";
     return {data, data / "app", cache};
 }
-
-const Folders& Folders::Current() {
-    std::optional<Folders>& stored = Stored();
-    if (!stored) stored = FromEnvironment();
-    return *stored;
-}
-
-void Folders::SetCurrent(Folders folders) { Stored() = std::move(folders); }
 
 }  // namespace plotwave::platform

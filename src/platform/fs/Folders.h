@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "platform/core/ProcessWide.h"
+
 namespace plotwave::platform {
 
 struct Folders {
@@ -19,9 +21,17 @@ struct Folders {
     // From the XDG variables of the environment (relative values are ignored, as the XDG rules say).
     static Folders FromEnvironment();
 
-    // The process-wide folders; `FromEnvironment()` until set.
-    static const Folders& Current();
-    static void SetCurrent(Folders folders);
+    // The process-wide folders (ProcessWide.h); `FromEnvironment()` until set. Tests root them in a temporary
+    // folder with `Folders::Scoped folders(Folders::RootedIn(dir));`.
+    static const Folders& Current() { return ProcessWide<Folders>::Get(); }
+    static std::shared_ptr<Folders> Replace(std::shared_ptr<Folders> folders) {
+        return ProcessWide<Folders>::Replace(std::move(folders));
+    }
+    using Scoped = ScopedCurrent<Folders>;
+
+private:
+    friend class ProcessWide<Folders>;
+    static std::shared_ptr<Folders> MakeCurrent() { return std::make_shared<Folders>(FromEnvironment()); }
 };
 
 }  // namespace plotwave::platform

@@ -14,25 +14,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::unique_ptr<Settings>& Stored() {
-    static std::unique_ptr<Settings> settings;
-    return settings;
-}
-
 }  // namespace
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { Reload(); }
 
-Settings& Settings::Current() {
-    std::unique_ptr<Settings>& stored = Stored();
-    if (!stored) stored = std::make_unique<Settings>(Folders::Current().persistentData / kFileName);
-    return *stored;
-}
-
-std::unique_ptr<Settings> Settings::Replace(std::unique_ptr<Settings> settings) {
-    std::unique_ptr<Settings> previous = std::move(Stored());
-    Stored() = std::move(settings);
-    return previous;
+std::shared_ptr<Settings> Settings::MakeCurrent() {
+    return std::make_shared<Settings>(Folders::Current().persistentData / kFileName);
 }
 
 template <class T>

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/core/ProcessWide.h"
+
 namespace plotwave::platform {
 
 class Settings {
@@ -19,10 +21,13 @@ public:
     // A store kept in `file`, loaded at once (a missing file is an empty store).
     explicit Settings(std::filesystem::path file);
 
-    // The process-wide store in the current persistent data folder, opened on first use.
-    static Settings& Current();
-    // Installs `settings` (null: reopen on next use) and returns the previous store (tests, launcher).
-    static std::unique_ptr<Settings> Replace(std::unique_ptr<Settings> settings);
+    // The process-wide store in the current persistent data folder, opened on first use (ProcessWide.h).
+    static Settings& Current() { return ProcessWide<Settings>::Get(); }
+    // Installs `settings` (null: reopen on next use) and returns the previous store (the launcher saves it).
+    static std::shared_ptr<Settings> Replace(std::shared_ptr<Settings> settings) {
+        return ProcessWide<Settings>::Replace(std::move(settings));
+    }
+    using Scoped = ScopedCurrent<Settings>;
     static constexpr const char* kFileName = "settings.json";
 
     bool HasKey(std::string_view key) const;
@@ -45,6 +50,9 @@ public:
     const std::filesystem::path& File() const { return file_; }
 
 private:
+    friend class ProcessWide<Settings>;
+    static std::shared_ptr<Settings> MakeCurrent();
+
     using Value = std::variant<std::string, int, float>;
     template <class T>
     const T* Find(std::string_view key) const;

@@ -75,21 +75,6 @@ BuildConfig BuildConfig::Load(const std::filesystem::path& file) {
 
 BuildConfig BuildConfig::LoadDefault() { return Load(platform::Folders::Current().applicationData / kFileName); }
 
-namespace {
-std::optional<BuildConfig>& Stored() {
-    static std::optional<BuildConfig> config;
-    return config;
-}
-}  // namespace
-
-const BuildConfig& BuildConfig::Current() {
-    auto& stored = Stored();
-    if (!stored) stored = LoadDefault();
-    return *stored;
-}
-
-void BuildConfig::SetCurrent(BuildConfig config) { Stored() = std::move(config); }
-
 WebRequestOptions BuildConfig::SenderOptions() const {
     WebRequestOptions options;
     options.connectTimeout = connectTimeout;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/ProcessWide.h"
 #include "server/api/WebRequestSender.h"
 
 namespace plotwave::server {
@@ -37,12 +38,20 @@ struct BuildConfig {
     static BuildConfig Load(const std::filesystem::path& file);
     // From kFileName in the current application data folder.
     static BuildConfig LoadDefault();
-    // The process-wide configuration: LoadDefault() on first use unless set before (the launcher, tests).
-    static const BuildConfig& Current();
-    static void SetCurrent(BuildConfig config);
+    // The process-wide configuration (platform/core/ProcessWide.h): LoadDefault() on first use unless installed
+    // before (the launcher, tests).
+    static const BuildConfig& Current() { return platform::ProcessWide<BuildConfig>::Get(); }
+    static std::shared_ptr<BuildConfig> Replace(std::shared_ptr<BuildConfig> config) {
+        return platform::ProcessWide<BuildConfig>::Replace(std::move(config));
+    }
+    using Scoped = platform::ScopedCurrent<BuildConfig>;
 
     // The API sender's options for these time-outs (a libcurl client).
     WebRequestOptions SenderOptions() const;
+
+private:
+    friend class platform::ProcessWide<BuildConfig>;
+    static std::shared_ptr<BuildConfig> MakeCurrent() { return std::make_shared<BuildConfig>(LoadDefault()); }
 };
 
 }  // namespace plotwave::server

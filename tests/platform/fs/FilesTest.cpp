@@ -116,6 +116,6 @@ TEST(Folders, RootedAndFromTheEnvironment) {
     oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
     oldCache.empty() ? unsetenv("XDG_CACHE_HOME") : setenv("XDG_CACHE_HOME", oldCache.c_str(), 1);
 
-    Folders::SetCurrent(rooted);
+    Folders::Scoped scoped(rooted);
     EXPECT_EQ(Folders::Current().persistentData, "/srv/pw/data");
 }

@@ -131,12 +131,11 @@ TEST(Settings, FailedSaveKeepsTheFileAndTheChangesPending) {
 
 TEST(Settings, CurrentStoreLivesInThePersistentDataFolder) {
     TempDir dir;
-    Folders::SetCurrent(Folders::RootedIn(dir.Path()));
-    Settings::Replace(nullptr);
+    Folders::Scoped folders(Folders::RootedIn(dir.Path()));
+    Settings::Scoped settings;  // opened in those folders on first use
     Settings::Current().SetInt("jackpot.mute", 1);
     ASSERT_TRUE(Settings::Current().Save());
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / Settings::kFileName));
-    Settings::Replace(nullptr);
+    Settings::Replace(nullptr);  // as at a restart
     EXPECT_EQ(Settings::Current().GetInt("jackpot.mute"), 1);
-    Settings::Replace(nullptr);
 }

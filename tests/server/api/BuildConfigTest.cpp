@@ -49,17 +49,15 @@ TEST(BuildConfig, FileOverridesTheDefaults) {
 
 TEST(BuildConfig, LoadDefaultReadsTheApplicationDataFolder) {
     plotwave::testing::TempDir dir;
-    auto previous = platform::Folders::Current();
-    platform::Folders::SetCurrent(platform::Folders::RootedIn(dir.Path()));
+    platform::Folders::Scoped folders(platform::Folders::RootedIn(dir.Path()));
     ASSERT_TRUE(platform::Files::WriteAtomic(platform::Folders::Current().applicationData / BuildConfig::kFileName,
                                              std::string_view(R"({"api_url": "https://a.test/api"})")));
-    BuildConfig::SetCurrent(BuildConfig::LoadDefault());
+    BuildConfig::Scoped config;  // loaded from the folders on first use
     EXPECT_EQ(BuildConfig::Current().apiUrl, "https://a.test/api");
     BuildConfig replaced;
     replaced.apiUrl = "https://b.test/api";
-    BuildConfig::SetCurrent(replaced);
+    BuildConfig::Replace(std::make_shared<BuildConfig>(replaced));
     EXPECT_EQ(BuildConfig::Current().apiUrl, "https://b.test/api");
-    platform::Folders::SetCurrent(previous);
 }
 
 TEST(BuildConfig, BadValuesKeepTheirDefaultsAndNeverLogValues) {

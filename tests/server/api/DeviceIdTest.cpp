@@ -23,14 +23,12 @@ bool IsDeviceId(const std::string& text) {
 
 class DeviceIdTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = Settings::Replace(std::make_unique<Settings>(File())); }
-    void TearDown() override { Settings::Replace(std::move(previous_)); }
     std::filesystem::path File() const { return dir_.Path() / Settings::kFileName; }
     // A new process: the store is opened again from its file.
-    void Restart() { Settings::Replace(std::make_unique<Settings>(File())); }
+    void Restart() { Settings::Replace(std::make_shared<Settings>(File())); }
 
     plotwave::testing::TempDir dir_;
-    std::unique_ptr<Settings> previous_;
+    Settings::Scoped settings_{std::make_shared<Settings>(File())};
 };
 
 TEST_F(DeviceIdTest, CreatedOnceAndKeptAcrossRestartsAndReloads) {
