@@ -1,13 +1,16 @@
 // The engine's two hot paths. A frame step with ten modules on a state that holds at its stop: reports the time per
-// frame against a 0.1 ms budget and the heap allocations per frame (expected: none). Preparing a state of 5,000
-// commands (a third of them dialogue lines to expand) for ten modules with an empty cache: reports the time per
-// state against one 30 fps frame.
+// frame against a 0.1 ms budget and the heap allocations per frame (expected: none); again with a tap in every
+// frame, offered to ten input modules beside them that take none. Preparing a state of 5,000 commands (a third of
+// them dialogue lines to expand) for ten modules with an empty cache: reports the time per state against one 30 fps
+// frame.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -41,6 +44,22 @@ private:
     float elapsed_ = 0;
 };
 
+// The engine keeps one module per type: one type per kind.
+template <std::size_t N>
+class NthModule final : public BenchModule {
+public:
+    NthModule() : BenchModule(static_cast<int>(N)) {}
+};
+
+// Offers every tap on and takes none.
+template <std::size_t N>
+class NthInputModule final : public BenchModule, public IInputModule {
+public:
+    NthInputModule() : BenchModule(static_cast<int>(N)) {}
+    bool BlocksInput() override { return false; }
+    bool OnInput(int, int, int, int) override { return false; }
+};
+
 std::shared_ptr<Chapter> LargeChapter(int commands) {
     auto state = std::make_shared<Chapter::CommandState>();
     state->id = "S";
@@ -63,20 +82,30 @@ std::shared_ptr<Chapter> LargeChapter(int commands) {
     return chapter;
 }
 
+// Ten modules (and ten input modules beside them) on an engine of their own.
 struct Modules {
-    std::vector<std::unique_ptr<BenchModule>> list;
+    std::vector<std::unique_ptr<IEngineModule>> list;
     Engine::Scoped engine;  // after the modules: goes first
-    Modules() {
-        for (int i = 0; i < 10; ++i) {
-            list.push_back(std::make_unique<BenchModule>(i));
-            Engine::Instance().RegisterModule(list.back().get(), true, 0);
-        }
+    explicit Modules(bool withInput = false) { AddKinds(std::make_index_sequence<10>{}, withInput); }
+
+    template <std::size_t... N>
+    void AddKinds(std::index_sequence<N...>, bool withInput) {
+        (Add<NthModule<N>>(), ...);
+        if (withInput) (Add<NthInputModule<N>>(), ...);
+    }
+    template <class T>
+    void Add() {
+        auto module = std::make_unique<T>();
+        Engine::Instance().RegisterModule(module.get());
+        list.push_back(std::move(module));
     }
 };
 
-void BM_EngineFrame(benchmark::State& state) {
-    Modules modules;
+// Frame steps on a state holding at its first stop; with taps, one in every frame, offered to the input modules.
+void MeasureFrames(benchmark::State& state, bool withTaps) {
+    Modules modules(withTaps);
     Engine& engine = Engine::Instance();
+    if (withTaps) engine.SetPointerSource([] { return PointerFrame{true, 10, 10, 640, 960, false}; });
     engine.SetChapter(LargeChapter(300));
     engine.LoadAt(std::nullopt);
     for (int i = 0; i < 10; ++i) engine.Step(kFrame);  // past the hold frames, holding at the first stop
@@ -93,7 +122,12 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["budget_ratio"] = msPerFrame / 0.1;  // below 1: within the 0.1 ms target
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
 }
+
+void BM_EngineFrame(benchmark::State& state) { MeasureFrames(state, false); }
 BENCHMARK(BM_EngineFrame);
+
+void BM_EngineFrameWithTaps(benchmark::State& state) { MeasureFrames(state, true); }
+BENCHMARK(BM_EngineFrameWithTaps);
 
 void BM_EnginePrepareLargeState(benchmark::State& state) {
     Modules modules;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "story/CommandExpander.h"
@@ -28,6 +31,12 @@ std::string Describe(std::exception_ptr error) {
 
 void LogModuleError(std::string_view what, std::exception_ptr error) {
     platform::Log::Error("Story: a module failed " + std::string(what) + ": " + Describe(error));
+}
+
+// Each side interface of `module`, looked up once when it registers rather than in every walk.
+template <class Sides>
+Sides FindSides(IEngineModule* module) {
+    return std::apply([module](auto*... none) { return Sides{dynamic_cast<decltype(none)>(module)...}; }, Sides{});
 }
 
 }  // namespace
@@ -67,16 +76,40 @@ Engine::~Engine() {
 
 // --- Modules ---------------------------------------------------------------------------------------------------
 
-const Engine::SlotList& Engine::Snapshot() {
-    if (walkScratch_.size() <= walkDepth_) walkScratch_.emplace_back();
-    SlotList& list = walkScratch_[walkDepth_++];
-    list.assign(modules_.begin(), modules_.end());
-    return list;
+Engine::ModuleWalk::ModuleWalk(Engine& engine) : engine_(engine) {
+    if (engine.walkScratch_.size() <= engine.walkDepth_) engine.walkScratch_.emplace_back();
+    SlotList& list = engine.walkScratch_[engine.walkDepth_++];
+    list.assign(engine.modules_.begin(), engine.modules_.end());
+    list_ = &list;
 }
 
-void Engine::ReleaseSnapshot() {
-    SlotList& list = walkScratch_[--walkDepth_];
-    list.clear();  // keeps the capacity: no allocation in later frames
+Engine::ModuleWalk::~ModuleWalk() {
+    engine_.walkScratch_[--engine_.walkDepth_].clear();  // keeps the capacity: no allocation in later frames
+}
+
+template <class I, class Op>
+bool Engine::CallEach(const SlotList& modules, const char* what, Op&& op) {
+    for (const auto& slot : modules) {
+        if (!slot->registered) continue;
+        I* const target = slot->template As<I>();
+        if (!target) continue;
+        try {
+            if constexpr (std::is_same_v<std::invoke_result_t<Op&, I&>, bool>) {
+                if (op(*target)) return true;
+            } else {
+                op(*target);
+            }
+        } catch (...) {
+            LogModuleError(what, std::current_exception());
+        }
+    }
+    return false;
+}
+
+template <class I, class Op>
+bool Engine::CallModules(const char* what, Op&& op) {
+    const ModuleWalk walk(*this);
+    return CallEach<I>(walk.Modules(), what, std::forward<Op>(op));
 }
 
 void Engine::Register(std::shared_ptr<IEngineModule> module, std::type_index type, bool replace, int order) {
@@ -84,10 +117,10 @@ void Engine::Register(std::shared_ptr<IEngineModule> module, std::type_index typ
     auto found = std::find_if(modules_.begin(), modules_.end(), [&](const auto& slot) { return slot->type == type; });
     if (found != modules_.end()) {
         if (!replace) return;
-        (*found)->registered = false;
-        modules_.erase(found);
+        RemoveSlot(found);
     }
-    auto slot = std::make_shared<Slot>(Slot{std::move(module), type, true});
+    SideInterfaces sides = FindSides<SideInterfaces>(module.get());
+    auto slot = std::make_shared<Slot>(Slot{std::move(module), type, sides, true});
     if (order < 0) {
         modules_.insert(modules_.begin(), std::move(slot));
     } else {
@@ -95,21 +128,22 @@ void Engine::Register(std::shared_ptr<IEngineModule> module, std::type_index typ
     }
 }
 
+void Engine::RemoveSlot(SlotList::iterator slot) {
+    (*slot)->registered = false;  // a walk in progress skips it from now on
+    modules_.erase(slot);
+}
+
 void Engine::UnregisterModule(IEngineModule* module) {
     // Outside the walk of SetEnabled a module may always leave: the engine may not own it, and it may be going.
     if (walkingEnabled_ || !module) return;
     auto found =
         std::find_if(modules_.begin(), modules_.end(), [&](const auto& slot) { return slot->module.get() == module; });
-    if (found == modules_.end()) return;
-    (*found)->registered = false;
-    modules_.erase(found);
+    if (found != modules_.end()) RemoveSlot(found);
 }
 
 void Engine::RemoveFirstOfType(std::type_index type) {
     auto found = std::find_if(modules_.begin(), modules_.end(), [&](const auto& slot) { return slot->type == type; });
-    if (found == modules_.end()) return;
-    (*found)->registered = false;
-    modules_.erase(found);
+    if (found != modules_.end()) RemoveSlot(found);
 }
 
 int Engine::RegisterExtraInput(ExtraInputHandler handler) {
@@ -122,13 +156,12 @@ int Engine::RegisterExtraInput(ExtraInputHandler handler) {
 }
 
 void Engine::UnregisterExtraInput(int token) {
+    // Registered as exactly this type: the slot's type says what the module is.
     auto found = std::find_if(modules_.begin(), modules_.end(), [&](const auto& slot) {
-        auto* extra = dynamic_cast<ExtraInputModule*>(slot->module.get());
-        return extra && extra->Token() == token;
+        return slot->type == typeid(ExtraInputModule) &&
+               static_cast<ExtraInputModule*>(slot->module.get())->Token() == token;
     });
-    if (found == modules_.end()) return;
-    (*found)->registered = false;
-    modules_.erase(found);
+    if (found != modules_.end()) RemoveSlot(found);
 }
 
 std::vector<IEngineModule*> Engine::Modules() const {
@@ -144,33 +177,13 @@ void Engine::SetEnabled(bool enabled) {
     // While the modules are told, they may neither leave nor join the list.
     const bool wasWalking = walkingEnabled_;
     walkingEnabled_ = true;
-    const SlotList& walk = Snapshot();
-    for (const auto& slot : walk) {
-        if (!slot->registered) continue;
-        try {
-            slot->module->SetEnabled(enabled);
-        } catch (...) {
-            LogModuleError("while being enabled or disabled", std::current_exception());
-        }
-    }
-    ReleaseSnapshot();
+    CallModules<IEngineModule>("while being enabled or disabled", [&](IEngineModule& m) { m.SetEnabled(enabled); });
     walkingEnabled_ = wasWalking;
     if (enabled) disabled_ = false;
 }
 
 void Engine::StopModules() {
-    const SlotList& walk = Snapshot();
-    for (const auto& slot : walk) {
-        if (!slot->registered) continue;
-        if (auto* stoppable = dynamic_cast<IStoppable*>(slot->module.get())) {
-            try {
-                stoppable->Stop();
-            } catch (...) {
-                LogModuleError("to stop", std::current_exception());
-            }
-        }
-    }
-    ReleaseSnapshot();
+    CallModules<IStoppable>("to stop", [](IStoppable& m) { m.Stop(); });
 }
 
 // --- Frame step ------------------------------------------------------------------------------------------------
@@ -230,34 +243,17 @@ void Engine::Step(float dt) {
         const StoryVariables& variables = evaluator_.Variables();
         if (variables != snapshot_) {
             snapshot_ = variables;
-            const SlotList& walk = Snapshot();
-            for (const auto& slot : walk) {
-                if (!slot->registered) continue;
-                if (auto* listener = dynamic_cast<IVariablesListener*>(slot->module.get())) {
-                    try {
-                        listener->OnVariablesChanged(evaluator_.Variables());
-                    } catch (...) {
-                        LogModuleError("on a change of the story variables", std::current_exception());
-                    }
-                }
-            }
-            ReleaseSnapshot();
+            CallModules<IVariablesListener>("on a change of the story variables",
+                                            [&](IVariablesListener& m) { m.OnVariablesChanged(evaluator_.Variables()); });
         }
     }
 
     RouteTap();
 
-    const SlotList& walk = Snapshot();
-    for (const auto& slot : walk) {
-        if (!slot->registered) continue;
+    CallModules<IEngineModule>("in its frame step", [&](IEngineModule& m) {
         const std::shared_ptr<Timeline> timeline = current_;  // a module may jump: later ones see the new state
-        try {
-            slot->module->UpdateModule(*timeline, dt);
-        } catch (...) {
-            LogModuleError("in its frame step", std::current_exception());
-        }
-    }
-    ReleaseSnapshot();
+        m.UpdateModule(*timeline, dt);
+    });
 }
 
 void Engine::RouteTap() {
@@ -268,38 +264,16 @@ void Engine::RouteTap() {
           pointer.y < static_cast<float>(pointer.screenHeight)))
         return;
 
-    const SlotList& walk = Snapshot();
-    bool blocked = false;
-    for (const auto& slot : walk) {
-        if (!slot->registered) continue;
-        auto* input = dynamic_cast<IInputModule*>(slot->module.get());
-        if (!input) continue;
-        try {
-            if (input->BlocksInput()) {
-                blocked = true;
-                break;
-            }
-        } catch (...) {
-            LogModuleError("while asked whether it blocks input", std::current_exception());
-        }
-    }
-    if (!blocked) {
-        const int x = static_cast<int>(pointer.x);
-        const int y = static_cast<int>(pointer.y);
-        for (const auto& slot : walk) {
-            if (!slot->registered) continue;
-            auto* input = dynamic_cast<IInputModule*>(slot->module.get());
-            if (!input) continue;
-            bool taken = false;
-            try {
-                taken = input->OnInput(x, y, pointer.screenWidth, pointer.screenHeight);
-            } catch (...) {
-                LogModuleError("on a tap", std::current_exception());
-            }
-            if (taken) break;
-        }
-    }
-    ReleaseSnapshot();
+    // Both questions go to the same modules: one that joins on the way waits for the next tap.
+    const ModuleWalk walk(*this);
+    if (CallEach<IInputModule>(walk.Modules(), "while asked whether it blocks input",
+                               [](IInputModule& m) { return m.BlocksInput(); }))
+        return;
+    const int x = static_cast<int>(pointer.x);
+    const int y = static_cast<int>(pointer.y);
+    CallEach<IInputModule>(walk.Modules(), "on a tap", [&](IInputModule& m) {
+        return m.OnInput(x, y, pointer.screenWidth, pointer.screenHeight);
+    });
 }
 
 bool Engine::SkipToStop() {
@@ -311,34 +285,14 @@ bool Engine::SkipToStop() {
 }
 
 void Engine::SetAutoMode(bool on, bool tapStopsAuto, bool autoStaysOffAfterInput) {
-    const SlotList& walk = Snapshot();
-    for (const auto& slot : walk) {
-        if (!slot->registered) continue;
-        if (auto* module = dynamic_cast<IAutoModeModule*>(slot->module.get())) {
-            try {
-                module->SetAutoMode(on, tapStopsAuto, autoStaysOffAfterInput);
-            } catch (...) {
-                LogModuleError("to set the auto mode", std::current_exception());
-            }
-        }
-    }
-    ReleaseSnapshot();
+    CallModules<IAutoModeModule>("to set the auto mode", [&](IAutoModeModule& m) {
+        m.SetAutoMode(on, tapStopsAuto, autoStaysOffAfterInput);
+    });
 }
 
 void Engine::ApplySettings(const storage::PlaybackSettings* settings) {
     if (!settings) return;
-    const SlotList& walk = Snapshot();
-    for (const auto& slot : walk) {
-        if (!slot->registered) continue;
-        if (auto* listener = dynamic_cast<ISettingsListener*>(slot->module.get())) {
-            try {
-                listener->ApplySettings(*settings);
-            } catch (...) {
-                LogModuleError("to apply the settings", std::current_exception());
-            }
-        }
-    }
-    ReleaseSnapshot();
+    CallModules<ISettingsListener>("to apply the settings", [&](ISettingsListener& m) { m.ApplySettings(*settings); });
 }
 
 void Engine::CaptureSnapshot(int, int, const CommandList&, float,
@@ -578,14 +532,8 @@ void Engine::PrepareCommands(const std::vector<std::shared_ptr<Command>>& comman
     request->timeline = std::make_shared<Timeline>();
     request->modules = modules_;
 
-    for (const auto& slot : request->modules) {
-        if (!slot->registered) continue;
-        try {
-            slot->module->Preload(request->commands, *request->cache);
-        } catch (...) {
-            LogModuleError("to preload a state", std::current_exception());
-        }
-    }
+    CallEach<IEngineModule>(request->modules, "to preload a state",
+                            [&](IEngineModule& m) { m.Preload(request->commands, *request->cache); });
     if (request->cancelled) {
         // A module reset the engine meanwhile: this state is not wanted, and the engine's cache is no longer the
         // one it would take over from.
@@ -632,26 +580,15 @@ void Engine::CompletePreparation(const std::shared_ptr<PrepareRequest>& request)
                                              timeline = std::weak_ptr<Timeline>(timeline)](float) {
             const auto live = timeline.lock();
             if (!live) return;
-            for (const auto& slot : modules) {
-                if (!slot->registered) continue;
-                try {
-                    slot->module->Restore(*live, commands, *cache);
-                } catch (...) {
-                    LogModuleError("to restore a state", std::current_exception());
-                }
-            }
+            CallEach<IEngineModule>(modules, "to restore a state",
+                                    [&](IEngineModule& m) { m.Restore(*live, commands, *cache); });
         });
 
         for (const auto& command : request->commands) {
             bool taken = false;
-            for (const auto& slot : request->modules) {
-                if (!slot->registered) continue;
-                try {
-                    if (slot->module->Apply(*timeline, command, *cache)) taken = true;
-                } catch (...) {
-                    LogModuleError("to apply a command", std::current_exception());
-                }
-            }
+            CallEach<IEngineModule>(request->modules, "to apply a command", [&](IEngineModule& m) {
+                if (m.Apply(*timeline, command, *cache)) taken = true;  // every module is asked
+            });
             if (!taken && command->id && !command->id->empty())
                 timeline->AddEvent(command->id, command->startTime, [](float) {});  // a jump label
         }

@@ -19,6 +19,19 @@
 // Jumps requested from inside a timeline event the engine is firing wait until that firing has returned, and then
 // run; the engine is not playing meanwhile, and further jumps requested before it runs are dropped.
 //
+// Calls to the modules: every operation reaches the modules through one walk, `CallModules<I>(what, op)` (or
+// `CallEach` over a list a preparation keeps): in list order, over a snapshot that survives registrations,
+// removals and resets meanwhile (a module removed during the walk is skipped, one added waits for the next walk),
+// only modules that implement I, and a throw is logged as "Story: a module failed <what>: ..." before the walk goes
+// on; an `op` that returns true ends the walk (a tap taken). Side interfaces are looked up once, when a module
+// registers (register it fully constructed). A new operation is one line in Engine.cpp:
+//
+//   void Engine::SetVolume(float volume) {
+//       CallModules<IAudioModule>("to set the volume", [&](IAudioModule& m) { m.SetVolume(volume); });
+//   }
+//
+// and a new side interface (declared in IEngineModule.h) is one more entry in `SideInterfaces` below.
+//
 // Main thread only. Modules may call back into the engine from every callback.
 
 #include <cstdint>
@@ -28,6 +41,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_set>
 #include <vector>
@@ -201,12 +216,38 @@ private:
     friend class platform::ProcessWide<Engine>;
     static std::shared_ptr<Engine> MakeCurrent() { return std::make_shared<Engine>(); }
 
+    // The side interfaces the walks call, looked up once per module when it registers.
+    using SideInterfaces =
+        std::tuple<IInputModule*, IVariablesListener*, ISettingsListener*, IStoppable*, IAutoModeModule*>;
     struct Slot {
         std::shared_ptr<IEngineModule> module;
         std::type_index type;
+        SideInterfaces sides;
         bool registered = true;
+        // The module as an I, or null when it is none.
+        template <class I>
+        I* As() const {
+            if constexpr (std::is_same_v<I, IEngineModule>) {
+                return module.get();
+            } else {
+                return std::get<I*>(sides);
+            }
+        }
     };
     using SlotList = std::vector<std::shared_ptr<Slot>>;
+    // The modules as they are when it starts, for one walk; walks nest.
+    class ModuleWalk {
+    public:
+        explicit ModuleWalk(Engine& engine);
+        ~ModuleWalk();
+        ModuleWalk(const ModuleWalk&) = delete;
+        ModuleWalk& operator=(const ModuleWalk&) = delete;
+        const SlotList& Modules() const { return *list_; }
+
+    private:
+        Engine& engine_;
+        const SlotList* list_;
+    };
     struct PrepareRequest;
     struct DeferredJump {
         storage::Text id;
@@ -216,9 +257,16 @@ private:
 
     void Register(std::shared_ptr<IEngineModule> module, std::type_index type, bool replace, int order);
     void RemoveFirstOfType(std::type_index type);
-    // The modules as they are now; walks over it survive registrations meanwhile.
-    const SlotList& Snapshot();
-    void ReleaseSnapshot();
+    void RemoveSlot(SlotList::iterator slot);
+
+    // Calls `op` on every module of `modules` that is still registered and implements I (IEngineModule: every
+    // module), in order; a throw is logged with `what` and the walk goes on. True when an `op` that returns bool
+    // returned true, which ends the walk.
+    template <class I, class Op>
+    static bool CallEach(const SlotList& modules, const char* what, Op&& op);
+    // CallEach over a walk of the registered modules.
+    template <class I, class Op>
+    bool CallModules(const char* what, Op&& op);
 
     void StopModules();
     void RouteTap();

@@ -780,6 +780,39 @@ TEST_F(EngineTest, AutoModeReachesEveryAutoModuleEvenAfterOneFails) {
     engine().UnregisterModule(&content);
 }
 
+// Hears the settings and records them; `removes` leaves the engine when it hears them.
+class SettingsModule : public OtherModule, public ISettingsListener {
+public:
+    std::vector<std::string> heard;
+    IEngineModule* removes = nullptr;
+    void ApplySettings(const storage::PlaybackSettings& settings) override {
+        heard.push_back("volume " + std::to_string(settings.mainVolume).substr(0, 4));
+        if (removes) Engine::Instance().UnregisterModule(removes);
+    }
+};
+class RemovingSettingsModule : public SettingsModule {};
+
+TEST_F(EngineTest, SideInterfacesAreTheModulesOwnEvenWhenRegisteredThroughItsBase) {
+    SettingsModule listener;
+    engine().RegisterModule(static_cast<IEngineModule*>(&listener));  // the type says nothing of the settings
+    storage::PlaybackSettings settings;
+    settings.mainVolume = 0.25f;
+    engine().ApplySettings(nullptr);
+    engine().ApplySettings(&settings);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"volume 0.25"}));
+
+    // One removed by an earlier module in the same walk is skipped.
+    RemovingSettingsModule remover;
+    remover.removes = &listener;
+    engine().RegisterModule(&remover, false, -100);
+    settings.mainVolume = 0.5f;
+    engine().ApplySettings(&settings);
+    EXPECT_EQ(remover.heard, (std::vector<std::string>{"volume 0.50"}));
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"volume 0.25"}));
+    EXPECT_EQ(engine().Modules(), (std::vector<IEngineModule*>{&remover, &recorder}));
+    engine().UnregisterModule(&remover);
+}
+
 TEST_F(EngineTest, VariableListenersHearOfRealChangesOnly) {
     engine().EditVariables();
     Frames(1);
