@@ -1,0 +1,23 @@
+#include "scene2d/SceneRecords.h"
+
+#include <mutex>
+
+#include "scene2d/nodes/AnchorNode.h"
+#include "scene2d/nodes/SequenceNode.h"
+#include "scene2d/nodes/TransformNode.h"
+#include "scene2d/nodes/VariantsNode.h"
+#include "storage/RecordCodec.h"
+#include "story/StoryRecords.h"
+
+namespace plotwave::scene2d {
+
+void RegisterSceneRecords() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        story::RegisterStoryRecords();
+        storage::RecordRegistry::AddAll<TransformNode::Description, VariantsNode::Description,
+                                        AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
+    });
+}
+
+}  // namespace plotwave::scene2d
