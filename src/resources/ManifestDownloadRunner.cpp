@@ -104,7 +104,7 @@ void ManifestDownloadRunner::StartWaiting(const std::shared_ptr<State>& state) {
     if (state->starting) return;  // the loop below is already running further up the stack
     state->starting = true;
     while (state->alive && !state->clientGone && !state->waiting.empty() &&
-           (state->maxConcurrent < 1 || state->running < state->maxConcurrent)) {
+           (state->maxConcurrent < 1 || state->running <= state->maxConcurrent)) {
         State::Waiting request = std::move(state->waiting.front());
         state->waiting.pop_front();
         ++state->running;

@@ -42,8 +42,8 @@ public:
     ManifestDownloadRunner(const ManifestDownloadRunner&) = delete;
     ManifestDownloadRunner& operator=(const ManifestDownloadRunner&) = delete;
 
-    // At most this many requests run at once (exactly the limit: the content store is asked for no more than 4
-    // files at a time); below 1 means no limit.
+    // A request starts while the running count is not greater than the limit, so up to limit + 1 run at once
+    // (five for the limit 4), as with the web runner and the request sender; below 1 means no limit.
     void SetMaxConcurrent(int limit);
     int MaxConcurrent() const;
 

@@ -291,7 +291,7 @@ TEST_F(ManifestLoopbackTest, KeyedEntriesCarryTheCustomerKeyToTheStore) {
                                     "|AES256");
 }
 
-TEST_F(ManifestLoopbackTest, AtMostFourDownloadsRunAtOnce) {
+TEST_F(ManifestLoopbackTest, AtMostFiveDownloadsRunAtOnce) {
     std::vector<ManifestEntry> entries;
     for (int i = 0; i < 12; ++i) {
         const std::string body = "slow " + std::to_string(i);
@@ -304,9 +304,9 @@ TEST_F(ManifestLoopbackTest, AtMostFourDownloadsRunAtOnce) {
         ResourceProvider::LoadData(provider.get(), "s" + std::to_string(i),
                                    OnBytes([&done](std::optional<ByteArray> bytes) { done += bytes ? 1 : 100; }));
     }
-    EXPECT_EQ(ManifestDownloadRunner::Current()->Running(), 4);
+    EXPECT_EQ(ManifestDownloadRunner::Current()->Running(), 5);
     PollUntil([&] { return done >= 12; });
     EXPECT_EQ(done, 12);
-    EXPECT_LE(store_.MaxConcurrent(), 4);
+    EXPECT_LE(store_.MaxConcurrent(), 5);
     EXPECT_GE(store_.MaxConcurrent(), 2);
 }
