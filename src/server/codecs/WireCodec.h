@@ -314,7 +314,15 @@ bool ReadRecord(ReadState& state, T& out) {
     R::Reset(out);
     MessagePackReader& r = state.reader;
     if (!r.EnterContainer()) return false;
-    if constexpr (table.form == RecordForm::Map) {
+    if constexpr (table.form == RecordForm::Map && R::count == 0) {
+        // A memberless answer takes any map: keys of any form (integers, nil, nested values) are skipped whole.
+        for (uint64_t i = 0; i < 2ull * count; ++i) {
+            if (!r.Skip()) {
+                state.Within(table.name);
+                return false;
+            }
+        }
+    } else if constexpr (table.form == RecordForm::Map) {
         constexpr size_t first = table.requestCode.empty() ? 0 : 1;  // entry index of the first member
         for (uint32_t i = 0; i < count; ++i) {
             std::string_view key;

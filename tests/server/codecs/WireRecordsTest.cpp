@@ -344,6 +344,12 @@ TEST(WireRecordsTest, DecodingEdgeCases) {
         {"ProgressSaveResponse from any map", as((ProgressSaveResponse*)nullptr), Cat({{0x81}, Str("a"), {0xC3}}), "{}"},
         {"ProgressResetResponse from any map", as((ProgressResetResponse*)nullptr), Cat({{0x81}, Str("050006"), {0x91, 0x01}}), "{}"},
         {"LogReportResponse from any map", as((LogReportResponse*)nullptr), Cat({{0x81}, Str("a"), {0x80}}), "{}"},
+        {"ProgressSaveResponse from a map with integer, nil and nested keys", as((ProgressSaveResponse*)nullptr),
+         Cat({{0x83, 0x01, 0xC3, 0xC0}, Str("v"), {0x81, 0x91, 0x02, 0x80, 0xC2}}), "{}"},
+        {"Code012001Response from a map with an integer key", as((Code012001Response*)nullptr), Bytes{0x81, 0xCD, 0x01, 0x2C, 0x01},
+         "{}"},
+        {"Code011003Response from a map with a nil key", as((Code011003Response*)nullptr), Bytes{0x81, 0xC0, 0x90}, "{}"},
+        {"a memberless answer cut inside a key", as((ProgressResetResponse*)nullptr), Bytes{0x81, 0xCD, 0x01}, nullptr},
         {"ProgressLoadResponse without its save list", as((ProgressLoadResponse*)nullptr),
          Cat({{0x81}, Str("040002"), {0x81}, Str("ruby"), {0x05}}),
          R"({"050001":null,"050005":null,"050014":null,"080001":null,)"
