@@ -1,11 +1,5 @@
 #include "storage/UserDataStore.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
-
 #include "platform/codec/Zlib.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
@@ -47,24 +41,15 @@ std::optional<std::vector<uint8_t>> ReadPacked(const std::filesystem::path& path
 }
 
 // Temporary files that interrupted writes of `path` left beside it: "<file>.tmp" (the name earlier
-// versions of the store wrote through) and the atomic writer's "<file>.tmp.<pid>.<n>" of processes
-// that are gone. A temporary of a live process may belong to a write in progress and stays.
+// versions of the store wrote through) and the atomic writer's temporaries of gone processes, of the file
+// and of its backup (a write killed while it kept the previous version).
 void RemoveStaleTemporaries(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path plain = path;
     plain += ".tmp";
     std::filesystem::remove(plain, ec);
-    const std::string prefix = path.filename().string() + ".tmp.";
-    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        pid_t pid = 0;
-        auto [rest, parsed] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), pid);
-        if (parsed != std::errc() || pid <= 0 || rest == name.data() + name.size() || *rest != '.') continue;
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
-        std::error_code ignored;
-        std::filesystem::remove(it->path(), ignored);
-    }
+    platform::Files::RemoveStaleTemporaries(path);
+    platform::Files::RemoveStaleTemporaries(BackupOf(path));
 }
 
 }  // namespace

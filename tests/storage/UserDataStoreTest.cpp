@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <fstream>
 
 #include "ContainerBuilder.h"
+#include "platform/fs/ExitedProcess.h"
 #include "platform/fs/Folders.h"
 #include "TempFolder.h"
 
@@ -187,22 +187,32 @@ TEST_F(UserDataStoreTest, DefaultsToThePlatformDataFolder) {
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "platform" / "data" / "usrdata" / "cfg.dat"));
 }
 
-// Temporaries of interrupted writes go with the next write, unless their writer may still be running;
-// the backup is owner-only like the file itself.
+// Temporaries of interrupted writes go with the next write, unless their writer may still be running: those of
+// the file itself and those of its backup (a write killed while it kept the previous version); the backup is
+// owner-only like the file itself.
 TEST_F(UserDataStoreTest, NextWriteRemovesTemporariesOfGoneWriters) {
-    pid_t gone = fork();
-    if (gone == 0) _exit(0);
+    const pid_t gone = plotwave::testing::ExitedProcessId();
     ASSERT_GT(gone, 0);
-    waitpid(gone, nullptr, 0);
     ASSERT_TRUE(UserDataStore::Write("s", Of("v1")));
-    auto temp = [&](pid_t pid) { return Path("s").string() + ".tmp." + std::to_string(pid) + ".0"; };
-    Put(temp(gone), Of("half"));
-    Put(temp(getpid()), Of("mine"));
-    Put(Path("s").string() + ".tmp.other", Of("not ours"));
+    const std::string file = Path("s").string();
+    const std::string backup = file + ".backup";
+    auto temp = [](const std::string& of, pid_t pid, int n) {
+        return of + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
+    };
+    const struct {
+        std::string name;
+        bool remains;
+    } leftovers[] = {
+        {temp(file, gone, 0), false},
+        {temp(backup, gone, 3), false},
+        {temp(file, getpid(), 900000), true},  // numbers this process's own writes will not reach
+        {temp(backup, getpid(), 900001), true},
+        {file + ".tmp.other", true},
+        {backup + ".tmp.other", true},
+    };
+    for (const auto& l : leftovers) Put(l.name, Of("half"));
     ASSERT_TRUE(UserDataStore::Write("s", Of("v2")));
-    EXPECT_FALSE(std::filesystem::exists(temp(gone)));
-    EXPECT_TRUE(std::filesystem::exists(temp(getpid())));
-    EXPECT_TRUE(std::filesystem::exists(Path("s").string() + ".tmp.other"));
+    for (const auto& l : leftovers) EXPECT_EQ(std::filesystem::exists(l.name), l.remains) << l.name;
     EXPECT_EQ(UserDataStore::ReadFile("s", false), Of("v2"));
     struct stat st{};
     ASSERT_EQ(stat((Path("s").string() + ".backup").c_str(), &st), 0);

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -140,6 +142,21 @@ bool Files::WriteAtomic(const std::filesystem::path& path, std::span<const uint8
     }
     SyncFolder(folder);
     return true;
+}
+
+void Files::RemoveStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + ".tmp.";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        pid_t pid = 0;
+        auto [rest, parsed] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), pid);
+        if (parsed != std::errc() || pid <= 0 || rest == name.data() + name.size() || *rest != '.') continue;
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 std::optional<uint64_t> Files::FreeSpace(const std::filesystem::path& path) {

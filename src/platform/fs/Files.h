@@ -25,6 +25,10 @@ public:
     static bool WriteAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
     static bool WriteAtomic(const std::filesystem::path& path, std::string_view text);
 
+    // Removes the temporaries that writes of `path` by processes now gone left beside it ("<file>.tmp.<pid>.<n>",
+    // as `WriteAtomic` names them); a temporary of a live process may belong to a write in progress and stays.
+    static void RemoveStaleTemporaries(const std::filesystem::path& path);
+
     // Bytes free for this user on the file system holding `path` (or its nearest existing parent), when known.
     static std::optional<uint64_t> FreeSpace(const std::filesystem::path& path);
 

@@ -94,6 +94,8 @@ bool Settings::Save() {
     // Text that is not valid UTF-8 is written with replacement characters rather than failing the whole save.
     std::string text = document.dump(1, '\t', false, Json::error_handler_t::replace);
     text.push_back('\n');
+    // A save killed mid-write leaves its temporary, a further copy of the device's sign-in pair: remove those.
+    Files::RemoveStaleTemporaries(file_);
     if (!Files::WriteAtomic(file_, text)) {
         Log::Error("Settings: could not save '" + file_.string() + "'");
         return false;

@@ -1,4 +1,5 @@
 #include "platform/core/Log.h"
+#include "platform/fs/ExitedProcess.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/TempDir.h"
@@ -127,6 +128,24 @@ TEST(Settings, FailedSaveKeepsTheFileAndTheChangesPending) {
     EXPECT_EQ(Settings(file).GetString("guid"), "old");
     ASSERT_TRUE(s.Save());
     EXPECT_EQ(Settings(file).GetString("guid"), "new");
+}
+
+// A save killed mid-write leaves a temporary holding the sign-in pair; the next save removes those of gone writers.
+TEST(Settings, SaveRemovesTemporariesOfGoneWriters) {
+    TempDir dir;
+    const pid_t gone = plotwave::testing::ExitedProcessId();
+    ASSERT_GT(gone, 0);
+    auto file = dir.Path() / Settings::kFileName;
+    const std::filesystem::path stale = file.string() + ".tmp." + std::to_string(gone) + ".0";
+    const std::filesystem::path live = file.string() + ".tmp." + std::to_string(getpid()) + ".7";
+    ASSERT_TRUE(Files::WriteAtomic(stale, std::string_view(R"({"strings":{"guid":"secret"}})")));
+    ASSERT_TRUE(Files::WriteAtomic(live, std::string_view("in progress")));
+    Settings s(file);
+    s.SetString("guid", "g");
+    ASSERT_TRUE(s.Save());
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_EQ(Settings(file).GetString("guid"), "g");
 }
 
 TEST(Settings, CurrentStoreLivesInThePersistentDataFolder) {
