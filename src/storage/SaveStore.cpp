@@ -65,7 +65,16 @@ void SaveStore::Save() {
     if (data.variables) data.variables->Erase("player");
     if (data.variablesInit) data.variablesInit->Erase("player");
     auto bytes = BinarySerializer::Serialize(*localSave_, BinaryWriteOptions{false, BinaryCompression::Deflate});
-    if (bytes) writer_(path_, *bytes);  // a failed write keeps the previous file and its backup
+    if (!bytes) return;
+    if (writer_(path_, *bytes)) {
+        writeFailing_ = false;
+        return;
+    }
+    // The previous file and its backup stay. A disk error may pass: try again after another deferral, and
+    // log only the first failure of a run of them.
+    if (!writeFailing_) platform::Log::Error("SaveStore: could not write '" + path_ + "'; trying again");
+    writeFailing_ = true;
+    countdown_ = kDeferral;
 }
 
 std::shared_ptr<SaveData> SaveStore::GetSaveData() const { return localSave_ ? localSave_->data : nullptr; }

@@ -40,7 +40,8 @@ public:
     // ("save.data" for an empty folder), else the store's root "save.data" when that one belongs to the
     // same user or to none. A missing or unreadable save gives an empty one; the user id is set.
     void Load(std::string_view userId, std::string_view folder);
-    // Writes the held save now (nothing before Load or while no SaveData is installed).
+    // Writes the held save now (nothing before Load or while no SaveData is installed). A failed write is
+    // logged once and tried again when a deferral runs out, so it counts as a pending save until it succeeds.
     void Save();
 
     std::shared_ptr<SaveData> GetSaveData() const;
@@ -67,6 +68,7 @@ private:
     float countdown_ = -1;
     std::function<void()> pendingCallback_;
     bool variablesLive_ = false;  // the engine plays the held save: its variables are the save's
+    bool writeFailing_ = false;   // the last write failed and was logged; cleared by the next that succeeds
 };
 
 }  // namespace plotwave::storage

@@ -187,6 +187,44 @@ TEST_F(SaveStoreTest, DeferredSavesMergeIntoOneWrite) {
     }
 }
 
+// A write that fails (a full or briefly unavailable disk) is logged once and tried again after each deferral
+// until it succeeds; the save is not held back until the story next changes.
+TEST_F(SaveStoreTest, FailedWriteIsLoggedOnceAndTriedAgainAfterTheDeferral) {
+    int attempts = 0;
+    int failuresLeft = 2;
+    SaveStore s(&engine, [&](std::string_view name, std::span<const uint8_t> bytes) {
+        ++attempts;
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            return false;
+        }
+        return UserDataStore::Write(name, bytes);
+    });
+    s.Load("u1", "en");
+    plotwave::platform::LogCapture log;
+    s.SetSaveData(MakeSave("e1", "c1", "a"));
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(s.IsSavePending());
+    for (int i = 0; i < 9; ++i) s.Tick(0.2f);
+    EXPECT_EQ(attempts, 1) << "not before the deferral has run out";
+    s.Tick(0.2f);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_TRUE(s.IsSavePending());
+    for (int i = 0; i < 10; ++i) s.Tick(0.2f);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_FALSE(s.IsSavePending());
+    EXPECT_EQ(Stored("en/save.data")->data->commandId, "a");
+    EXPECT_EQ(log.Count(plotwave::platform::LogLevel::Error, "SaveStore: could not write 'en/save.data'"), 1u);
+    for (int i = 0; i < 30; ++i) s.Tick(0.2f);
+    EXPECT_EQ(attempts, 3) << "nothing more once written";
+
+    failuresLeft = 1;  // a later failure is a new run of them: logged again
+    s.SetCommandId("b", false);
+    EXPECT_EQ(log.Count(plotwave::platform::LogLevel::Error, "SaveStore: could not write"), 2u);
+    for (int i = 0; i < 10; ++i) s.Tick(0.2f);
+    EXPECT_EQ(Stored("en/save.data")->data->commandId, "b");
+}
+
 TEST_F(SaveStoreTest, LoadWritesAPendingSaveToTheOldPathFirst) {
     store.Load("u1", "en");
     store.SetSaveData(MakeSave("e1", "c1", "a"));
