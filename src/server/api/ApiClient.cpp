@@ -48,8 +48,8 @@ struct EmptyResponse {};
 template <class Envelope>
 concept CarriesAnalytics = requires(Envelope& envelope, std::string json) { SetAnalyticsEvents(envelope, json); };
 
-// Answers that list the analytics ids the server accepted. Events go only with requests whose answer can
-// acknowledge them: sent anywhere else they would stay queued, go out again and be counted twice.
+// Answers that list the analytics ids the server accepted. The user-status answer lists none: the server
+// clears the queue there with the answer header "X-analytics" "0" instead.
 template <class Response>
 concept AcknowledgesAnalytics = std::is_same_v<Response, LoginResponse>;
 
@@ -159,7 +159,7 @@ template <class Envelope, class Response>
 void SendRequest(const std::shared_ptr<State>& state, ApiHeaders headers, Envelope envelope,
                  ResultCallback<Response> onResult, ApiFailure onFailure) {
     auto request = std::make_shared<SentRequest>();
-    if constexpr (CarriesAnalytics<Envelope> && AcknowledgesAnalytics<Response>) {
+    if constexpr (CarriesAnalytics<Envelope>) {
         if (state->analyticsQueue && !state->analyticsInFlight && state->analyticsQueue->HasPending()) {
             state->analyticsInFlight = true;
             request->carriesAnalytics = true;

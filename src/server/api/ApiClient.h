@@ -13,8 +13,10 @@
 // InvalidResponse: "Error: unable to decode server response: ..." or "Error: incomplete server response: no ...".
 // The parts required per operation are listed with the send methods below.
 //
-// Analytics: pending events ride only with the login, whose answer lists the ids the server accepted; they stay
-// queued until acknowledged. One batch is in flight at a time. An answer header "X-analytics" "0" resets the queue.
+// Analytics: pending events ride with the login and the user status. The login answer lists the ids the server
+// accepted; the user-status answer lists none, and the server clears the queue with the answer header
+// "X-analytics" "0" (on any answer); events neither acknowledged nor cleared stay queued. One batch is in
+// flight at a time.
 //
 // Exactly one of the two callbacks runs, once, on the main thread, in a later frame (or a handler instead of the
 // failure callback). Calls in progress finish and report even when the client is destroyed first; its handlers are
@@ -105,7 +107,7 @@ public:
     void SendLogin(NullableString userName, std::string packageName, NullableString referrer,
                    std::string constantsVersion, NullableString deviceName, NullableString countryCode,
                    ApiResult<LoginResponse> onResult, ApiFailure onFailure);
-    // needs: "050001".
+    // needs: "050001". Carries pending analytics.
     void SendUserStatus(ApiResult<UserStatusResponse> onResult, ApiFailure onFailure);
     // Sends `packageName` as "X-packagename" and the client's AppType as "app_type_id".
     void SendLanguageList(std::string packageName, ApiResult<LanguageListResponse> onResult, ApiFailure onFailure);

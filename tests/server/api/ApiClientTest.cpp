@@ -600,35 +600,64 @@ TEST(ApiClientTest, LoginCarriesPendingEventsAndTheAnswerAcknowledgesThem) {
     EXPECT_FALSE(world.Client().AnalyticsInFlight());
 }
 
-TEST(ApiClientTest, OneBatchInFlightAndOnlyRequestsThatCanAcknowledgeCarryIt) {
+// A login sent while the user status still carries the batch goes without it, as does a second one.
+TEST(ApiClientTest, OneBatchInFlightAtATime) {
     auto queue = std::make_shared<FakeQueue>();
     ClientWorld world(BackendKind::Fake, queue);
-    world.Answer({Body(LoginAnswer())});
+    world.Answer({Body(LoginAnswer())});  // holds "050001" too, so it also answers the user status
+    auto status = std::make_shared<Outcome>();
     auto first = std::make_shared<Outcome>();
     auto second = std::make_shared<Outcome>();
-    auto status = std::make_shared<Outcome>();
-    world.Login(first);
-    world.Login(second);      // same frame: the batch is already on its way
-    world.UserStatus(status);  // its answer cannot acknowledge: events wait for a login
+    world.UserStatus(status);
+    world.Login(first);   // same frame: the batch is already on its way
+    world.Login(second);
     ASSERT_TRUE(world.RunUntilRequests(3));
     ASSERT_TRUE(world.RunUntil([&] { return first->Calls() + second->Calls() + status->Calls() == 3; }));
 
-    auto requests = world.Requests();
     int carrying = 0;
-    for (const auto& request : requests) {
+    for (const auto& request : world.Requests()) {
         bool carries = LastPosition(request) == kAnalyticsPart;
         EXPECT_EQ(carries, CarriesAnalyticsHeader(request));
         carrying += carries;
-        if (FirstCode(request) == R"("050001")") {
-            EXPECT_EQ(Json(request.body), R"([{"id":"050001","011002":null},null])");
-        }
+        EXPECT_EQ(carries, FirstCode(request) == R"("050001")") << Json(request.body);
     }
     EXPECT_EQ(carrying, 1);
     EXPECT_EQ(queue->takes, 1);
-    // The answer listed no ids: nothing leaves the queue, and the next login carries the events again.
-    ASSERT_EQ(queue->acknowledged.size(), 1u);
-    EXPECT_EQ(queue->acknowledged[0], std::nullopt);
+    EXPECT_TRUE(queue->acknowledged.empty()) << "the user-status answer acknowledges nothing by id";
     EXPECT_FALSE(world.Client().AnalyticsInFlight());
+}
+
+// The user status carries a pending batch as its second position. Its answer lists no ids: the server clears
+// the queue with "X-analytics" "0", and without that header the events stay queued for the next carrier.
+TEST(ApiClientTest, UserStatusCarriesPendingEventsAndItsAnswerClearsThemByHeader) {
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "answer with X-analytics 0" : "answer without X-analytics");
+        auto queue = std::make_shared<FakeQueue>();
+        ClientWorld world(BackendKind::Fake, queue);
+        ScriptedAnswer answer = Body(UserStatusAnswer());
+        if (cleared) answer.headers.emplace_back("X-analytics", "0");
+        world.Answer({answer});
+
+        auto status = std::make_shared<Outcome>();
+        world.UserStatus(status);
+        EXPECT_TRUE(world.Client().AnalyticsInFlight());
+        ASSERT_TRUE(world.RunUntil([&] { return status->Calls() == 1; }));
+        EXPECT_EQ(status->results, 1);
+        const std::vector<Received> requests = world.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(Json(requests[0].body), std::string(R"([{"id":"050001","011002":null},)") + kAnalyticsPart + "]");
+        EXPECT_TRUE(CarriesAnalyticsHeader(requests[0]));
+        EXPECT_FALSE(world.Client().AnalyticsInFlight());
+        EXPECT_EQ(queue->takes, 1);
+        EXPECT_EQ(queue->resets, cleared ? 1 : 0);
+        EXPECT_TRUE(queue->acknowledged.empty()) << "the user-status answer acknowledges nothing by id";
+
+        queue->pending = !cleared;
+        world.Answer({Body(UserStatusAnswer())});
+        world.UserStatus(std::make_shared<Outcome>());
+        ASSERT_TRUE(world.RunUntilRequests(2));
+        EXPECT_EQ(LastPosition(world.Requests()[1]) == kAnalyticsPart, !cleared);
+    }
 }
 
 TEST(ApiClientTest, FailedOrUnreadableAnswersReleaseTheBatchWithoutAcknowledging) {
