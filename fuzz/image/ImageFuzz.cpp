@@ -2,7 +2,6 @@
 // never read outside the data, and every picture they accept holds exactly the bytes its size,
 // format and mip levels call for, within the size ceilings.
 
-#include "platform/core/Log.h"
 #include "platform/image/BmpDecoder.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/JpegDecoder.h"
@@ -43,11 +42,6 @@ void CheckResult(const platform::PictureResult& result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        platform::Log::SetSink([](platform::LogLevel, std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
     const std::span<const uint8_t> bytes(data, size);
 
     resources::PictureDecoder::Sniff(bytes);

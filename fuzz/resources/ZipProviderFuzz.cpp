@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/core/Log.h"
 #include "resources/ZipResourceProvider.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (plotwave::platform::Log::SetSink([](auto, auto) {}), true);
-    (void)quiet;
     plotwave::resources::ZipResourceProvider provider(plotwave::resources::ByteArray(data, data + size));
     std::vector<std::string> names;
     provider.ListImplementation("", [&](auto listed) {
