@@ -341,6 +341,10 @@ void BodyReader::Refuse(std::string_view valueShortName, std::string_view target
             text += targetShortName;
             text += " in list";
             break;
+        case Place::Kind::Array:
+            text += targetShortName;
+            text += " in array";
+            break;
         case Place::Kind::DictionaryKey:
         case Place::Kind::DictionaryValue:
             text += place.keyShortName ? place.keyShortName() : targetShortName;

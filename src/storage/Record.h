@@ -38,7 +38,7 @@ using Text = std::optional<std::string>;
 
 // Where a value being read goes, for the texts of "Invalid cast" reports.
 struct Place {
-    enum class Kind : uint8_t { Root, Member, List, DictionaryKey, DictionaryValue };
+    enum class Kind : uint8_t { Root, Member, List, Array, DictionaryKey, DictionaryValue };
     Kind kind = Kind::Root;
     std::string_view member;                       // Kind::Member: the member's name
     std::string_view (*keyShortName)() = nullptr;  // dictionary places report the key type

@@ -8,6 +8,7 @@
 //   an enum of 4 bytes with DescribeEnum        248, or its name under enumsAsStrings
 //   std::vector<T>, std::optional<vector<T>>    252; a plain vector reads an absent list as empty
 //   OrderedMap<K, V>, std::optional<OrderedMap> 253; likewise
+//   List<T>, Array<T>, Map<K, V>                252 / 252 / 253, or 255 while not given (NullableContainer.h)
 //   std::shared_ptr<R>, R a record              the class id of the value's actual type, or 255
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "storage/NullableContainer.h"
 #include "storage/OrderedMap.h"
 
 namespace plotwave::storage {
@@ -441,14 +443,14 @@ struct Codec<std::vector<E>> {
         w.Int32(static_cast<int32_t>(v.size()));
         for (const E& e : v) Codec<E>::Write(w, e);
     }
-    static bool ReadItems(BodyReader& r, std::vector<E>& d) {
+    static bool ReadItems(BodyReader& r, std::vector<E>& d, Place::Kind element = Place::Kind::List) {
         size_t n = r.Count(1);
         r.Charge(n * sizeof(E));
         d.clear();
         d.resize(n);
-        static constexpr Place kElement{Place::Kind::List, {}, nullptr};
+        const Place place{element, {}, nullptr};
         r.Enter();
-        for (size_t i = 0; i < n; ++i) Codec<E>::Read(r, d[i], kElement);
+        for (size_t i = 0; i < n; ++i) Codec<E>::Read(r, d[i], place);
         r.Leave();
         return true;
     }
@@ -537,6 +539,43 @@ struct Codec<OrderedMap<K, V>> {
     }
 };
 
+// A list, array or map member that is absent (255) until given.
+template <class C, ContainerKind K>
+struct Codec<NullableContainer<C, K>> {
+    using Items = Codec<C>;
+    static std::string_view ShortName() {
+        if constexpr (K == ContainerKind::Array) {
+            static const std::string name = std::string(Codec<typename C::value_type>::ShortName()) + "[]";
+            return name;
+        } else {
+            return Items::ShortName();
+        }
+    }
+    static void Count(StringCounter& c, const NullableContainer<C, K>& v) { Items::Count(c, v); }
+    static void Write(BodyWriter& w, const NullableContainer<C, K>& v) {
+        if (!v.IsGiven()) return w.Byte(kTagNull);
+        Items::Write(w, v);
+    }
+    static bool Read(BodyReader& r, NullableContainer<C, K>& d, const Place& place) {
+        uint8_t tag = r.Tag();
+        if (tag == (K == ContainerKind::Map ? kTagDictionary : kTagList)) {
+            if constexpr (K == ContainerKind::Map) Items::ReadItems(r, d);
+            else Items::ReadItems(r, d, K == ContainerKind::Array ? Place::Kind::Array : Place::Kind::List);
+            d.SetGiven();
+            return true;
+        }
+        if constexpr (K == ContainerKind::Map) {
+            if (tag == kTagList) return Items::ReadListOfKeys(r);
+        }
+        if (r.IsAbsentTag(tag) || (r.IsRecordTag(tag) && r.UnresolvedRecord(tag, ShortName(), place))) {
+            d.SetAbsent();
+            return true;
+        }
+        if (r.IsRecordTag(tag)) return false;
+        return r.Mismatch(tag, ShortName(), place);
+    }
+};
+
 // A list or dictionary that may be absent (tag 255).
 template <class C>
 struct Codec<std::optional<C>, std::enable_if_t<!std::is_same_v<C, std::string>>> {
@@ -611,7 +650,7 @@ template <class T>
 const TypeInfo& TypeOf() {
     static_assert(kIsStorable<T>,
                   "this type cannot be stored: use int32_t, float, bool, Text, std::string, an enum with "
-                  "DescribeEnum, std::vector, OrderedMap, std::optional of those containers, or "
+                  "DescribeEnum, std::vector, OrderedMap, std::optional of those containers, List, Array, Map, or "
                   "std::shared_ptr of a record");
     static const TypeInfo info{
         &Codec<T>::ShortName,

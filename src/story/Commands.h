@@ -125,7 +125,7 @@ struct TextArrow : InputCommand {
         PLOTWAVE_RECORD(Kvp, storage::Record, "Plotwave.Player.Commands.UI.TextArrow+kvp", PLOTWAVE_FIELD(Key),
                         PLOTWAVE_FIELD(Value))
     };
-    std::vector<std::shared_ptr<Kvp>> characters;
+    storage::List<std::shared_ptr<Kvp>> characters;
     PLOTWAVE_RECORD(TextArrow, InputCommand, "Plotwave.Player.Commands.UI.TextArrow", PLOTWAVE_FIELD(characters))
 };
 
@@ -254,7 +254,7 @@ struct AnimateObject : Command {
 
 struct SetObjectVars : Command {
     Text objectID;
-    storage::OrderedMap<std::string, std::string> variables;  // empty, not absent, when not stored
+    storage::Map<std::string, std::string> variables = storage::Map<std::string, std::string>::Empty();
     PLOTWAVE_RECORD(SetObjectVars, Command, "Plotwave.Player.Commands.Scene2D.SetObjectVars",
                     PLOTWAVE_FIELD(objectID), PLOTWAVE_FIELD(variables))
 };
@@ -351,7 +351,7 @@ struct CameraFollow : Command {
 };
 
 struct ShakeCamera : Command {
-    std::vector<std::string> layers;
+    storage::List<std::string> layers;
     float amountX = 0, amountY = 0;
     float time = 0;
     PLOTWAVE_RECORD(ShakeCamera, Command, "Plotwave.Player.Commands.Scene2D.ShakeCamera", PLOTWAVE_FIELD(layers),
@@ -359,7 +359,7 @@ struct ShakeCamera : Command {
 };
 
 struct CameraColor : Command {
-    std::vector<std::string> layers;
+    storage::List<std::string> layers;
     float r = 1, g = 1, b = 1, saturation = 1;
     float time = 0;
     PLOTWAVE_RECORD(CameraColor, Command, "Plotwave.Player.Commands.Scene2D.CameraColor", PLOTWAVE_FIELD(layers),
@@ -412,7 +412,7 @@ struct Rythm : InputCommand {
     Text bkgImg;
     float markX = 0;
     Text markImg;
-    std::vector<std::string> frames;
+    storage::List<std::string> frames;
     // Three separate records, so changing one leaves the others alone.
     std::shared_ptr<Color> frameColor = std::make_shared<Color>();
     std::shared_ptr<Color> framePassColor = std::make_shared<Color>();

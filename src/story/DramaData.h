@@ -18,8 +18,8 @@ struct DramaData : storage::Record {
     struct Chapter : storage::Record {
         storage::Text id = Command::NewId();
         storage::Text path;  // the chapter's story file
-        storage::OrderedMap<std::string, std::string> modules;  // e.g. "Scene2D" → the scene file
-        std::vector<std::string> assets;
+        storage::Map<std::string, std::string> modules;  // e.g. "Scene2D" → the scene file
+        storage::Array<std::string> assets;
         PLOTWAVE_RECORD(Chapter, storage::Record, "Plotwave.Player.Drama.DramaData+Chapter", PLOTWAVE_FIELD(id),
                         PLOTWAVE_FIELD(path), PLOTWAVE_FIELD(modules), PLOTWAVE_FIELD(assets))
     };
@@ -28,7 +28,7 @@ struct DramaData : storage::Record {
         storage::Text id = Command::NewId();
         storage::Text name;
         storage::Text thumbnail;
-        std::vector<std::shared_ptr<Chapter>> chapters;
+        storage::Array<std::shared_ptr<Chapter>> chapters;
         PLOTWAVE_RECORD(Episode, storage::Record, "Plotwave.Player.Drama.DramaData+Episode", PLOTWAVE_FIELD(id),
                         PLOTWAVE_FIELD(name), PLOTWAVE_FIELD(thumbnail), PLOTWAVE_FIELD(chapters))
     };
@@ -38,7 +38,7 @@ struct DramaData : storage::Record {
     storage::Text lang;
     storage::Text defaultPlayerName;
     Orientation orientation = Orientation::Portrait;
-    std::vector<std::shared_ptr<Episode>> episodes;
+    storage::Array<std::shared_ptr<Episode>> episodes;
     PLOTWAVE_RECORD(DramaData, storage::Record, "Plotwave.Player.Drama.DramaData", PLOTWAVE_FIELD(id),
                     PLOTWAVE_FIELD(package), PLOTWAVE_FIELD(lang), PLOTWAVE_FIELD(defaultPlayerName),
                     PLOTWAVE_FIELD(orientation), PLOTWAVE_FIELD(episodes))
@@ -50,8 +50,8 @@ namespace data {
 struct DramaData : storage::Record {
     storage::Text hash;
     std::shared_ptr<story::DramaData> drama;
-    storage::OrderedMap<std::string, std::string> assets;  // asset path → content hash
-    storage::OrderedMap<std::string, storage::OrderedMap<std::string, std::string>> choiceMetrics;
+    storage::Map<std::string, std::string> assets;  // asset path → content hash
+    storage::Map<std::string, storage::OrderedMap<std::string, std::string>> choiceMetrics;
     PLOTWAVE_RECORD(DramaData, storage::Record, "Data.DramaData", PLOTWAVE_FIELD(hash), PLOTWAVE_FIELD(drama),
                     PLOTWAVE_FIELD(assets), PLOTWAVE_FIELD(choiceMetrics))
 };

@@ -348,6 +348,70 @@ TEST_F(BinarySerializerTest, ConversionsAndRefusalsPerMember) {
     }
 }
 
+// Lists, arrays and maps that may be absent: never given writes 255 and a stored 255 reads as absent, while an
+// empty one is written and read as given; a stated empty default stays given. Both directions, on the bytes.
+TEST_F(BinarySerializerTest, AbsentContainersAreNotEmptyOnes) {
+    auto tables = [] {
+        Bytes b;
+        b.i32(1).Class("Test.Containers", {"given", "list", "map", "numbers"}).i32(0);
+        return b;
+    };
+    const BinaryWriteOptions plain{false, BinaryCompression::None};
+    Containers fresh;
+    Bytes freshBody = tables();
+    freshBody.u8(0).Dict(0).Null().Null().Null();
+    EXPECT_EQ(Body(*BinarySerializer::Serialize(fresh, plain)), freshBody.b);
+
+    Containers emptied;
+    emptied.list = std::vector<int32_t>{};
+    emptied.numbers.SetGiven();
+    emptied.map = OrderedMap<std::string, std::string>{};
+    emptied.given.SetAbsent();
+    Bytes emptiedBody = tables();
+    emptiedBody.u8(0).Null().List(0).Dict(0).List(0);
+    EXPECT_EQ(Body(*BinarySerializer::Serialize(emptied, plain)), emptiedBody.b);
+
+    Containers filled;
+    filled.list.push_back(3);  // holding an element makes it given
+    EXPECT_TRUE(filled.list.IsGiven());
+
+    for (const Bytes* body : {&freshBody, &emptiedBody}) {
+        Reports reports;
+        auto back = BinarySerializer::Deserialize<Containers>(Container(body->b), reports.Options());
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(reports.texts.empty());
+        const bool fromFresh = body == &freshBody;
+        EXPECT_EQ(back->list.IsGiven(), !fromFresh);
+        EXPECT_EQ(back->numbers.IsGiven(), !fromFresh);
+        EXPECT_EQ(back->map.IsGiven(), !fromFresh);
+        EXPECT_EQ(back->given.IsGiven(), fromFresh);
+        EXPECT_EQ(Body(*BinarySerializer::Serialize(*back, plain)), body->b) << "written again as read";
+    }
+}
+
+// Arrays are reported as arrays, lists as lists.
+TEST_F(BinarySerializerTest, ArrayMembersAreReportedAsArrays) {
+    struct Case {
+        const char* member;
+        Bytes value;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"numbers", Bytes().List(2).Str("x").Int(4), "Invalid cast: String to Int32 in array"},
+        {"list", Bytes().List(2).Str("x").Int(4), "Invalid cast: String to Int32 in list"},
+        {"numbers", Bytes().Dict(0), "Dictionary deserialisation failed: Int32[] is not a dictionary"},
+        {"numbers", Bytes().Str("x"), "Invalid cast: String to Int32[] in numbers"},
+        {"list", Bytes().Dict(0), "Dictionary deserialisation failed: List`1 is not a dictionary"},
+    };
+    for (const Case& c : cases) {
+        Bytes body;
+        body.i32(1).Class("Test.Containers", {c.member}).i32(0).u8(0).raw(c.value.b);
+        Reports reports;
+        ASSERT_TRUE(BinarySerializer::Deserialize<Containers>(Container(body.b), reports.Options())) << c.report;
+        EXPECT_EQ(reports.texts, std::vector<std::string>{c.report}) << c.member;
+    }
+}
+
 // A list stored where a dictionary belongs: each element is read as a key, then no dictionary is made.
 TEST_F(BinarySerializerTest, ListIntoDictionaryReadsItsElementsAsKeys) {
     Bytes body;

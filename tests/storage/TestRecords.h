@@ -65,6 +65,16 @@ struct Kinds : Record {
                     PLOTWAVE_FIELD(next))
 };
 
-inline void RegisterTestRecords() { RecordRegistry::AddAll<Empty, Shape, Circle, Label, Sample, Kinds>(); }
+// Containers that are absent until given; `given` starts as an empty map, as a stated default would.
+struct Containers : Record {
+    List<int32_t> list;
+    Array<int32_t> numbers;
+    Map<std::string, std::string> map;
+    Map<std::string, std::string> given = Map<std::string, std::string>::Empty();
+    PLOTWAVE_RECORD(Containers, Record, "Test.Containers", PLOTWAVE_FIELD(list), PLOTWAVE_FIELD(numbers),
+                    PLOTWAVE_FIELD(map), PLOTWAVE_FIELD(given))
+};
+
+inline void RegisterTestRecords() { RecordRegistry::AddAll<Empty, Shape, Circle, Label, Sample, Kinds, Containers>(); }
 
 }  // namespace plotwave::storage::testing

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "storage/BinarySerializer.h"
 #include "story/Chapter.h"
@@ -126,6 +127,50 @@ TEST(StoryRecords, EveryRecordRoundTrips) {
         EXPECT_TRUE(reports.empty()) << name << ": " << (reports.empty() ? "" : reports[0]);
         EXPECT_EQ(*BinarySerializer::Serialize(*back), *bytes) << name;
     }
+}
+
+// Lists, arrays and maps without a stated default are absent, so a record built in code carries the bytes a
+// conforming writer gives (255, not an empty list); SetObjectVars' map is empty by default, not absent.
+TEST(StoryRecords, ContainersWithoutADefaultStartAbsent) {
+    RegisterStoryRecords();
+    using Kind = storage::BinaryValue::Kind;
+    const std::vector<std::tuple<std::string, std::string, Kind>> cases = {
+        {"Plotwave.Player.Commands.Scene2D.ShakeCamera", "layers", Kind::Absent},
+        {"Plotwave.Player.Commands.Scene2D.CameraColor", "layers", Kind::Absent},
+        {"Plotwave.Player.Commands.QTE.Rythm", "frames", Kind::Absent},
+        {"Plotwave.Player.Commands.UI.TextArrow", "characters", Kind::Absent},
+        {"Plotwave.Player.Chapter+CommandState", "commands", Kind::Absent},
+        {"Plotwave.Player.Chapter", "states", Kind::Absent},
+        {"Plotwave.Player.Drama.DramaData", "episodes", Kind::Absent},
+        {"Plotwave.Player.Drama.DramaData+Episode", "chapters", Kind::Absent},
+        {"Plotwave.Player.Drama.DramaData+Chapter", "modules", Kind::Absent},
+        {"Plotwave.Player.Drama.DramaData+Chapter", "assets", Kind::Absent},
+        {"Data.DramaData", "assets", Kind::Absent},
+        {"Data.DramaData", "choiceMetrics", Kind::Absent},
+        {"Plotwave.Player.Drama.Scene2DData", "layers", Kind::Absent},
+        {"Plotwave.Player.Commands.Scene2D.SetObjectVars", "variables", Kind::Dictionary},
+    };
+    for (const auto& [type, member, kind] : cases) {
+        auto bytes = BinarySerializer::Serialize(*RecordRegistry::Find(type)->Create());
+        ASSERT_TRUE(bytes) << type;
+        auto tree = BinarySerializer::Deserialize(*bytes);
+        ASSERT_TRUE(tree) << type;
+        const storage::BinaryValue* value = tree->Get(member);
+        ASSERT_NE(value, nullptr) << type << "." << member;
+        EXPECT_EQ(value->kind, kind) << type << "." << member;
+    }
+
+    // Whether layers were given at all stays visible after a round trip.
+    commands::scene::ShakeCamera shake;
+    EXPECT_FALSE(BinarySerializer::Deserialize<commands::scene::ShakeCamera>(*BinarySerializer::Serialize(shake))
+                     ->layers.IsGiven());
+    shake.layers = std::vector<std::string>{};
+    EXPECT_TRUE(BinarySerializer::Deserialize<commands::scene::ShakeCamera>(*BinarySerializer::Serialize(shake))
+                    ->layers.IsGiven());
+    commands::scene::SetObjectVars vars;
+    vars.variables.SetAbsent();
+    EXPECT_FALSE(BinarySerializer::Deserialize<commands::scene::SetObjectVars>(*BinarySerializer::Serialize(vars))
+                     ->variables.IsGiven());
 }
 
 TEST(StoryRecords, FreshIdentifiersAreDistinctGuids) {
