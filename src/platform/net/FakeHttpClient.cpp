@@ -42,6 +42,7 @@ void FakeHttpClient::Send(HttpRequest request, HttpCallback onDone) {
     Pending_ p;
     p.url = request.url;
     p.onDone = std::move(onDone);
+    p.maxAnswerBytes = request.maxAnswerBytes;
     if (auto route = routes_.find(request.url); route != routes_.end()) {
         p.response = route->second.response;
         p.pollsLeft = route->second.afterPolls;
@@ -63,8 +64,13 @@ void FakeHttpClient::Poll() {
             ++it;
         }
     }
-    for (auto& p : done)
+    for (auto& p : done) {
+        if (p.response.error.empty() && p.response.body.size() > p.maxAnswerBytes) {
+            p.response.error = "answer too large";
+            p.response.body.clear();
+        }
         if (p.onDone) p.onDone(std::move(p.response));
+    }
 }
 
 std::size_t FakeHttpClient::RequestCount(const std::string& url) const {

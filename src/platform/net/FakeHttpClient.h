@@ -1,6 +1,7 @@
 #pragma once
 // A scripted HTTP client for tests: answers by address, after a chosen number of polls, or holds a request until the
-// test answers it. Records every request it was sent.
+// test answers it. Records every request it was sent. A scripted body longer than the request's answer cap fails
+// with "answer too large", as from the real client.
 
 #include <cstddef>
 #include <map>
@@ -45,6 +46,7 @@ private:
         HttpCallback onDone;
         HttpResponse response;
         int pollsLeft = -1;  // -1: held until Answer
+        std::size_t maxAnswerBytes = 0;
     };
 
     std::map<std::string, Route_> routes_;

@@ -130,7 +130,8 @@ void RequestOauth(const std::shared_ptr<Core>& core, std::function<void()> onFin
             core->token.reset();
             Log::Warning("Oauth: token request failed: " + error);
             (*finished)();
-        });
+        },
+        kMaxOAuthAnswerBytes);  // read no further than a token answer can be long
 }
 
 void CheckStatus(const std::shared_ptr<Call>& call, std::vector<std::uint8_t> body, HttpHeaders headers) {

@@ -1,5 +1,6 @@
 #include "server/api/WebRequestSender.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/core/Log.h"
@@ -141,14 +142,15 @@ void WebRequestSender::Configure(WebRequestOptions options) {
 }
 
 void WebRequestSender::Request(std::string url, std::vector<std::uint8_t> body, const ApiHeaders& headers,
-                               OnLoaded onLoaded, OnFail onFail) {
+                               OnLoaded onLoaded, OnFail onFail, std::size_t maxAnswerBytes) {
     HttpRequest request;
     request.method = platform::HttpMethod::Post;
     request.url = std::move(url);
     request.body = std::move(body);
     request.connectTimeout = state_->options.connectTimeout;
     request.timeout = state_->options.timeout;
-    request.maxAnswerBytes = state_->options.maxAnswerBytes;
+    request.maxAnswerBytes = maxAnswerBytes > 0 ? std::min(maxAnswerBytes, state_->options.maxAnswerBytes)
+                                                : state_->options.maxAnswerBytes;
     request.maxRedirects = 0;  // a redirect would carry the bearer token and the body elsewhere
     for (const auto& [name, value] : headers) SetRequestHeader(request, name, value);
     platform::RoutineHost::Run(Exchange(state_, std::move(request), std::move(onLoaded), std::move(onFail)));

@@ -59,8 +59,10 @@ public:
 
     // Posts `body` with `headers` to `url`. Exactly one callback runs, from a later frame: onLoaded for a 2xx
     // answer, onFail with the client's error text otherwise (no connection, time-out, HTTP error status).
+    // `maxAnswerBytes` above 0 lowers the configured cap for this exchange: a longer answer stops being read
+    // there and fails with "answer too large".
     void Request(std::string url, std::vector<std::uint8_t> body, const ApiHeaders& headers, OnLoaded onLoaded,
-                 OnFail onFail);
+                 OnFail onFail, std::size_t maxAnswerBytes = 0);
 
     int InFlight() const;
     int InFlightLimit() const;
