@@ -1,9 +1,9 @@
 #include "resources/ManifestDownloadRunner.h"
 
-#include <chrono>
 #include <deque>
 
 #include "platform/core/World.h"
+#include "platform/fs/Folders.h"
 #include "platform/net/CurlHttpClient.h"
 
 namespace plotwave::resources {
@@ -35,9 +35,10 @@ constexpr std::size_t kHostTransfers = 8;  // above the providers' own limit, so
 
 void SendThrough(platform::IHttpClient& client, std::string url, HeaderList headers,
                  std::function<void(DownloadAnswer)> done) {
-    platform::HttpRequest request = platform::HttpRequest::Get(std::move(url));
-    // Story resources include long videos on slow connections: allow far longer than the client's default.
-    request.timeout = std::chrono::minutes(30);
+    // Story resources include long videos on slow connections: no total time limit, only the low-speed rule, and
+    // bodies wait on disk while they arrive.
+    platform::HttpRequest request =
+        platform::HttpRequest::Download(std::move(url), platform::Folders::Current().temporaryCache);
     for (const auto& [name, value] : headers) {
         if (!request.SetHeader(name, value)) {
             done(DownloadAnswer{false, "invalid request header", {}, {}});

@@ -1,6 +1,7 @@
 #include "resources/WebDownloadRunner.h"
 
 #include "platform/core/World.h"
+#include "platform/fs/Folders.h"
 #include "platform/net/CurlHttpClient.h"
 
 namespace plotwave::resources {
@@ -78,7 +79,9 @@ void WebDownloadRunner::Step() {
 
 void WebDownloadRunner::Start(std::string url, OnBytes onLoaded) {
     ++state_->running;
-    client_.Send(platform::HttpRequest::Get(std::move(url)),
+    // Up to nine at once, each of any size: bodies wait on disk while they arrive, and a slow but moving
+    // download is not cut off by a total time.
+    client_.Send(platform::HttpRequest::Download(std::move(url), platform::Folders::Current().temporaryCache),
                  [state = state_, onLoaded = std::move(onLoaded)](platform::HttpResponse response) {
                      if (response.Ok()) {
                          onLoaded(std::move(response.body));

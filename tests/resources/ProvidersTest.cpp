@@ -6,6 +6,7 @@
 
 #include "ProviderFixtures.h"
 #include "platform/core/Log.h"
+#include "platform/fs/Folders.h"
 
 using namespace plotwave::resources;
 using namespace plotwave::testing;
@@ -204,6 +205,11 @@ TEST(WebDownloadRunnerTest, TenDownloadsWithLimitEightRunNineAtOnce) {
     EXPECT_EQ(client.Requests().size(), 9u);
     EXPECT_EQ(runner.Running(), 9);
     EXPECT_EQ(runner.Waiting(), 1u);
+    // Nine bodies in flight wait on disk, and end on stalled progress rather than on a total time.
+    const plotwave::platform::HttpRequest& sent = client.Requests().front();
+    EXPECT_EQ(sent.spillFolder, plotwave::platform::Folders::Current().temporaryCache);
+    EXPECT_EQ(sent.timeout.count(), 0);
+    EXPECT_GT(sent.lowSpeedBytesPerSecond, 0u);
     for (int frame = 0; frame < 3; ++frame) {
         client.Poll();
         runner.Step();

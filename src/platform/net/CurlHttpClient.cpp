@@ -2,8 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
@@ -16,6 +24,12 @@ void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+using Clock = std::chrono::steady_clock;
+
+// Our own cap on one answer's header lines, below libcurl's, so an over-long head fails as "answer too large"
+// rather than with libcurl's generic texts.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -40,24 +54,91 @@ struct CurlHttpClient::Transfer {
     HttpRequest request;
     HttpCallback onDone;
     int redirectsLeft = 0;
+    std::optional<Clock::time_point> deadline;  // of the whole exchange, set when its first request starts
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HttpResponse response;
     bool tooLarge = false;
+    bool spillFailed = false;
+    std::size_t bodyBytes = 0;
+    std::size_t headerBytes = 0;
+    bool headersDone = false;
+    std::FILE* spill = nullptr;
+    std::filesystem::path spillPath;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headerList) curl_slist_free_all(headerList);
+        DropSpill();
+    }
+
+    void DropSpill() {
+        if (spill) std::fclose(spill);
+        spill = nullptr;
+        if (!spillPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(spillPath, ignored);
+            spillPath.clear();
+        }
+    }
+
+    // Moves the body received so far into a new owner-only temporary file; false when it cannot be made or written.
+    bool StartSpill() {
+        static std::atomic<std::uint64_t> counter{0};
+        spillPath = request.spillFolder / ("download." + std::to_string(::getpid()) + "." +
+                                           std::to_string(counter++) + ".part");
+        std::error_code ec;
+        std::filesystem::create_directories(request.spillFolder, ec);
+        const int fd = ::open(spillPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) spill = ::fdopen(fd, "wb");
+        if (!spill) {
+            if (fd >= 0) ::close(fd);
+            spillPath.clear();
+            return false;
+        }
+        if (std::fwrite(response.body.data(), 1, response.body.size(), spill) != response.body.size()) return false;
+        std::vector<std::uint8_t>().swap(response.body);
+        return true;
+    }
+
+    // Reads a spilled body back into the answer, just before the callback runs; the file goes either way.
+    void TakeSpilledBody() {
+        if (spillPath.empty()) return;
+        const bool flushed = std::fclose(spill) == 0;
+        spill = nullptr;
+        std::vector<std::uint8_t> body(bodyBytes);
+        std::FILE* in = flushed ? std::fopen(spillPath.c_str(), "rb") : nullptr;
+        const bool read = in && std::fread(body.data(), 1, body.size(), in) == body.size();
+        if (in) std::fclose(in);
+        DropSpill();
+        if (!read) {
+            response.error = "could not read the downloaded body";
+            return;
+        }
+        response.body = std::move(body);
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
         size_t bytes = size * count;
-        if (self->response.body.size() + bytes > self->request.maxAnswerBytes) {
+        if (self->bodyBytes + bytes > self->request.maxAnswerBytes) {
             self->tooLarge = true;
             return 0;  // aborts the transfer with a write error
         }
-        self->response.body.insert(self->response.body.end(), data, data + bytes);
+        if (!self->spill && !self->request.spillFolder.empty() &&
+            self->bodyBytes + bytes > self->request.memoryBodyBytes && !self->StartSpill()) {
+            self->spillFailed = true;
+            return 0;
+        }
+        if (self->spill) {
+            if (std::fwrite(data, 1, bytes, self->spill) != bytes) {
+                self->spillFailed = true;
+                return 0;
+            }
+        } else {
+            self->response.body.insert(self->response.body.end(), data, data + bytes);
+        }
+        self->bodyBytes += bytes;
         return bytes;
     }
 
@@ -67,8 +148,17 @@ struct CurlHttpClient::Transfer {
         std::string_view line(data, bytes);
         if (line.substr(0, 5) == "HTTP/") {
             self->response.headers.clear();  // a new answer (after 100 Continue): only its own headers count
+            self->headerBytes = 0;
+            self->headersDone = false;
+        } else if (line == "\r\n" || line == "\n") {
+            self->headersDone = true;
         } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
             self->response.headers.emplace_back(TrimSpace(line.substr(0, colon)), TrimSpace(line.substr(colon + 1)));
+        }
+        self->headerBytes += bytes;
+        if (self->headerBytes > kMaxHeaderBytes) {
+            self->tooLarge = true;
+            return 0;
         }
         return bytes;
     }
@@ -122,6 +212,14 @@ bool CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
     t.response = HttpResponse{};
     t.tooLarge = false;
     const HttpRequest& request = t.request;
+    const Clock::time_point now = Clock::now();
+    if (!t.deadline && request.timeout.count() > 0) t.deadline = now + request.timeout;
+    // What is left of the exchange's time: a followed redirect does not start the count again.
+    std::chrono::milliseconds left = request.timeout;
+    if (t.deadline) {
+        left = std::chrono::duration_cast<std::chrono::milliseconds>(*t.deadline - now);
+        if (left.count() <= 0) t.response.error = "timed out";
+    }
 
     auto parsed = ParseAbsoluteUrl(request.url);
     if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) t.response.error = "invalid address";
@@ -141,8 +239,14 @@ bool CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed here, by hand, see Finish
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    const std::chrono::milliseconds connectLimit =
+        t.deadline ? std::min(request.connectTimeout, left) : request.connectTimeout;
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectLimit.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.deadline ? left.count() : 0));
+    if (request.lowSpeedBytesPerSecond > 0 && request.lowSpeedTime.count() > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytesPerSecond));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedTime.count()));
+    }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
@@ -204,6 +308,7 @@ void CurlHttpClient::Poll() {
     StartQueued();
     for (auto& transfer : done) {
         auto onDone = std::move(transfer->onDone);
+        if (transfer->response.error.empty()) transfer->TakeSpilledBody();  // one spilled body in memory at a time
         HttpResponse response = std::move(transfer->response);
         transfer.reset();
         if (onDone) onDone(std::move(response));
@@ -221,10 +326,14 @@ void CurlHttpClient::Finish(Transfer& t, int curlCode, std::vector<std::unique_p
     t.response.status = static_cast<int>(status);
     auto code = static_cast<CURLcode>(curlCode);
     if (code != CURLE_OK) {
-        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        // A single header line beyond libcurl's own limit ends as "out of memory" before any line reaches us.
+        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_OUT_OF_MEMORY && !t.headersDone)) {
             t.response.error = "answer too large";
+        } else if (t.spillFailed) {
+            t.response.error = "could not store the downloaded body";
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
-            t.response.error = "timed out";
+            const bool pastDeadline = t.deadline && Clock::now() >= *t.deadline;
+            t.response.error = (t.request.lowSpeedBytesPerSecond > 0 && !pastDeadline) ? "stalled" : "timed out";
         } else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) {
             t.response.error = "could not connect";
         } else {
@@ -256,6 +365,7 @@ void CurlHttpClient::Finish(Transfer& t, int curlCode, std::vector<std::unique_p
             follow->request = std::move(next);
             follow->onDone = std::move(t.onDone);
             follow->redirectsLeft = t.redirectsLeft - 1;
+            follow->deadline = t.deadline;
             queued_.push_front(std::move(follow));
             return;
         }

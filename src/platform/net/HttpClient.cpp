@@ -72,6 +72,15 @@ HttpRequest HttpRequest::Get(std::string url) {
     return request;
 }
 
+HttpRequest HttpRequest::Download(std::string url, std::filesystem::path spillFolder) {
+    HttpRequest request = Get(std::move(url));
+    request.timeout = std::chrono::milliseconds(0);
+    request.lowSpeedBytesPerSecond = 1024;
+    request.lowSpeedTime = std::chrono::seconds(30);
+    request.spillFolder = std::move(spillFolder);
+    return request;
+}
+
 HttpRequest HttpRequest::Post(std::string url, std::vector<std::uint8_t> body, std::string contentType) {
     HttpRequest request;
     request.method = HttpMethod::Post;

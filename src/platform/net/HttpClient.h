@@ -4,14 +4,16 @@
 //
 // Contract of every client:
 //   - Send never blocks and never runs the callback inside the call; the callback runs from Poll, exactly once.
-//   - An answer outside 200..299, a refused request, a transport error, a time-out and an over-long answer are all
-//     failures: `error` holds a short text ("HTTP 404", "timed out", "answer too large", ...).
+//   - An answer outside 200..299, a refused request, a transport error, a time-out, a stalled transfer and an
+//     over-long answer (body or headers) are all failures: `error` holds a short text ("HTTP 404", "timed out",
+//     "stalled", "answer too large", ...).
 //   - Destroying a client completes every pending request with the error "cancelled"; such callbacks must not use
 //     the client any more.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -44,13 +46,26 @@ struct HttpRequest {
     std::vector<std::uint8_t> body;  // POST only: sent as it stands
 
     std::chrono::milliseconds connectTimeout{10000};
-    std::chrono::milliseconds timeout{60000};  // the whole exchange, connect included
-    std::size_t maxAnswerBytes = 256u << 20;    // a longer body fails with "answer too large"
+    // The whole exchange, connect and followed redirects included, counted from its first request; 0: no limit.
+    std::chrono::milliseconds timeout{60000};
+    // Fewer than `lowSpeedBytesPerSecond` on average over `lowSpeedTime` ends the exchange as "stalled";
+    // 0 bytes: no such rule. A slow download that keeps moving is not cut off.
+    std::size_t lowSpeedBytesPerSecond = 0;
+    std::chrono::seconds lowSpeedTime{0};
+    std::size_t maxAnswerBytes = 256u << 20;  // a longer body fails with "answer too large"
+    // A body growing beyond `memoryBodyBytes` waits in an owner-only temporary file in `spillFolder` while it
+    // arrives, and is read back just before its callback runs, so transfers in flight hold little memory.
+    // Empty folder: kept in memory.
+    std::filesystem::path spillFolder;
+    std::size_t memoryBodyBytes = 1u << 20;
     // Redirects are not followed unless this is above 0; a redirect to another scheme, host or port never carries
     // the Authorization, Proxy-Authorization or Cookie headers.
     int maxRedirects = 0;
 
     static HttpRequest Get(std::string url);
+    // A GET for a story resource of any size: no overall time limit but the low-speed rule (below 1 KiB/s for
+    // 30 s), and a body above 1 MiB spilled into `spillFolder` while it arrives.
+    static HttpRequest Download(std::string url, std::filesystem::path spillFolder);
     static HttpRequest Post(std::string url, std::vector<std::uint8_t> body, std::string contentType);
     // A URL-encoded form post; fields keep their order.
     static HttpRequest Form(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "platform/fs/TempDir.h"
 #include "platform/net/CurlHttpClient.h"
 
 using namespace plotwave::platform;
@@ -103,6 +105,62 @@ protected:
             --concurrent_;
             res.set_content("ok", "text/plain");
         });
+        // Three redirects, each answered after 500 ms, then the answer.
+        s.Get(R"(/hop/(\d))", [this](const httplib::Request& req, httplib::Response& res) {
+            const int left = std::stoi(req.matches[1]);
+            std::this_thread::sleep_for(500ms);
+            if (left == 0) {
+                res.set_content("arrived", "text/plain");
+            } else {
+                res.set_redirect(server_.Url("/hop/" + std::to_string(left - 1)));
+            }
+        });
+        s.Get("/long-header", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Long", std::string(200000, 'a'));
+            res.set_content("ok", "text/plain");
+        });
+        s.Get("/many-headers", [](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 400; ++i) res.set_header("X-Header-" + std::to_string(i), std::string(1000, 'b'));
+            res.set_content("ok", "text/plain");
+        });
+        // 100 bytes, then nothing for 3 s.
+        s.Get("/stuck", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write(std::string(100, 's').data(), 100);
+                    return true;
+                }
+                for (int i = 0; i < 300 && !release_; ++i) std::this_thread::sleep_for(10ms);
+                sink.done();
+                return true;
+            });
+        });
+        // 300 bytes every 100 ms for 2 s: slow, but moving.
+        s.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 6000) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(100ms);
+                sink.write(std::string(300, 't').data(), 300);
+                return true;
+            });
+        });
+        // 200 KiB, then the rest once the test lets it go on.
+        s.Get("/large", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset >= kLarge) {
+                    sink.done();
+                    return true;
+                }
+                if (offset >= 200 * 1024)
+                    for (int i = 0; i < 300 && !releaseLarge_; ++i) std::this_thread::sleep_for(10ms);
+                std::string chunk(64 * 1024, static_cast<char>('a' + (offset / (64 * 1024)) % 26));
+                sink.write(chunk.data(), chunk.size());
+                return true;
+            });
+        });
         other_.server.Get("/whoami", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("auth=" + req.get_header_value("Authorization") + " cookie=" +
                                 req.get_header_value("Cookie") + " other=" + req.get_header_value("X-Other"),
@@ -114,6 +172,7 @@ protected:
 
     void TearDown() override {
         release_ = true;
+        releaseLarge_ = true;
         server_.Stop();
         other_.Stop();
     }
@@ -146,7 +205,9 @@ protected:
 
     LoopbackServer server_;
     LoopbackServer other_;
+    static constexpr size_t kLarge = 3 * 1024 * 1024;
     std::atomic<bool> release_{false};
+    std::atomic<bool> releaseLarge_{false};
     std::atomic<int> concurrent_{0};
     std::atomic<int> maxConcurrent_{0};
 };
@@ -214,6 +275,10 @@ TEST_F(HttpClientTest, FailuresEndInOneCallbackWithAShortText) {
         {"refused connection", Quick(HttpRequest::Get(refusedUrl)), "could not connect", 0},
         {"unsupported scheme", Quick(HttpRequest::Get("file:///etc/passwd")), "invalid address", 0},
         {"header injection", injected, "invalid header", 0},
+        {"one answer header beyond the limit", Quick(HttpRequest::Get(server_.Url("/long-header"))),
+         "answer too large", 0},
+        {"answer headers beyond the limit together", Quick(HttpRequest::Get(server_.Url("/many-headers"))),
+         "answer too large", 0},
     };
     CurlHttpClient client;
     for (auto& c : cases) {
@@ -239,6 +304,74 @@ TEST_F(HttpClientTest, SameOriginRedirectIsFollowedWhenAllowed) {
     loop.maxRedirects = 3;
     HttpResponse looped = Exchange(client, loop);
     EXPECT_EQ(looped.error, "HTTP 302");
+}
+
+// The time limit covers the whole exchange: three redirects of 500 ms each do not fit in 1.2 s.
+TEST_F(HttpClientTest, TimeLimitCountsFromTheFirstRequestOfARedirectChain) {
+    CurlHttpClient client;
+    HttpRequest chain = Quick(HttpRequest::Get(server_.Url("/hop/3")));
+    chain.timeout = 1200ms;
+    chain.maxRedirects = 3;
+    auto started = std::chrono::steady_clock::now();
+    HttpResponse r = Exchange(client, chain);
+    EXPECT_EQ(r.error, "timed out");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1700ms);
+
+    chain.timeout = 4000ms;
+    HttpResponse arrived = Exchange(client, chain);
+    ASSERT_TRUE(arrived.Ok()) << arrived.error;
+    EXPECT_EQ(Text(arrived.body), "arrived");
+}
+
+// A download ends when it stops moving, not when a total time runs out.
+TEST_F(HttpClientTest, LowSpeedRuleEndsAStalledDownloadButNotASlowOne) {
+    CurlHttpClient client;
+    HttpRequest stuck = Quick(HttpRequest::Get(server_.Url("/stuck")));
+    stuck.timeout = 0ms;
+    stuck.lowSpeedBytesPerSecond = 500;
+    stuck.lowSpeedTime = 1s;
+    EXPECT_EQ(Exchange(client, stuck).error, "stalled");
+
+    HttpRequest trickle = Quick(HttpRequest::Get(server_.Url("/trickle")));
+    trickle.timeout = 0ms;  // 2 s in all, beyond the 2 s that Quick would allow
+    trickle.lowSpeedBytesPerSecond = 500;
+    trickle.lowSpeedTime = 1s;
+    HttpResponse r = Exchange(client, trickle);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(r.body.size(), 6000u);
+}
+
+// A large body waits in a temporary file while it arrives and is read back for the callback; the file goes.
+TEST_F(HttpClientTest, LargeBodyWaitsInATemporaryFileWhileItArrives) {
+    plotwave::testing::TempDir spill;
+    CurlHttpClient client;
+    HttpRequest request = HttpRequest::Download(server_.Url("/large"), spill.Path() / "downloads");
+    request.memoryBodyBytes = 64 * 1024;
+    std::optional<HttpResponse> answer;
+    client.Send(request, [&](HttpResponse r) { answer = std::move(r); });
+    auto spilled = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(spill.Path() / "downloads", ec))
+            if (entry.file_size() >= 128 * 1024) return true;
+        return false;
+    };
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (!spilled() && std::chrono::steady_clock::now() < until) {
+        client.Poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(spilled()) << "the body so far is on disk while the transfer waits";
+    releaseLarge_ = true;
+    until = std::chrono::steady_clock::now() + 5s;
+    while (!answer && std::chrono::steady_clock::now() < until) {
+        client.Poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(answer && answer->Ok()) << (answer ? answer->error : "no answer");
+    ASSERT_EQ(answer->body.size(), kLarge);
+    EXPECT_EQ(answer->body.front(), 'a');
+    EXPECT_EQ(answer->body.back(), static_cast<std::uint8_t>('a' + (kLarge / (64 * 1024) - 1) % 26));
+    EXPECT_TRUE(std::filesystem::is_empty(spill.Path() / "downloads"));
 }
 
 TEST_F(HttpClientTest, RedirectToAnotherOriginDropsCredentials) {
