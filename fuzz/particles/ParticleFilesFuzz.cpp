@@ -7,14 +7,8 @@
 
 #include "particles/AtlasData.h"
 #include "particles/BundleData.h"
-#include "platform/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        plotwave::platform::Log::SetSink([](plotwave::platform::LogLevel, std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
     auto bundle = plotwave::particles::ReadBundleData(text);
