@@ -385,6 +385,7 @@ bool GlDevice::PumpEvents() {
     bool open = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (eventListener_) eventListener_(event);
         if (event.type == SDL_QUIT) open = false;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             int w = 0, h = 0;

@@ -5,8 +5,11 @@
 
 #include "platform/render/RenderDevice.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+union SDL_Event;
 
 namespace plotwave::platform {
 
@@ -33,6 +36,8 @@ public:
     bool CompileVariant(const Shader& shader, std::span<const std::string> variant, std::string* error);
     // Windowed: handles pending window events; false once the user asked to close the window.
     bool PumpEvents();
+    // Also hands every event PumpEvents polls to `listener` (the input state's source); empty: none.
+    void SetEventListener(std::function<void(const SDL_Event&)> listener) { eventListener_ = std::move(listener); }
     // The GL_RENDERER text ("llvmpipe ...").
     const std::string& RendererName() const;
 
@@ -41,6 +46,7 @@ public:
 private:
     explicit GlDevice(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
+    std::function<void(const SDL_Event&)> eventListener_;
 };
 
 }  // namespace plotwave::platform
