@@ -3,11 +3,15 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
 #include "platform/prefs/Settings.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
+#include "story/Engine.h"
+#include "story/InputPointerSource.h"
 
 #include <chrono>
 #include <csignal>
@@ -114,6 +118,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<Display> display = Display::Open("Plotwave Player", {540, 960}, !options->headless);
     if (display) BuildTitleScene(World::Current());
 
+    // The window's events feed the input state, which the story engine reads its taps from.
+    auto windowInput = std::make_shared<SdlInput>();
+    Input::Current().SetSource(windowInput);
+    if (display)
+        display->Device().SetEventListener([windowInput](const SDL_Event& event) { windowInput->Feed(event); });
+    plotwave::story::Engine::Instance().SetPointerSource(plotwave::story::InputPointerSource());
+
     long long frames = 0;
     Clock::time_point last = Clock::now();
     Clock::time_point next = last;
@@ -121,6 +132,9 @@ int main(int argc, char** argv) {
         Clock::time_point now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        Input& input = Input::Current();
+        if (display) input.SetScreenSize(display->Device().ScreenSize().x, display->Device().ScreenSize().y);
+        input.BeginFrame();  // what the window reported since the previous frame
         loop.Step(dt < kMaxFrameSeconds ? dt : kMaxFrameSeconds);
         ++frames;
         if (display && !display->Frame(World::Current())) break;  // the window was closed
