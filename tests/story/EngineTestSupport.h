@@ -118,6 +118,10 @@ public:
             timeline.AddStop();
             return true;
         }
+        if (!flow && (std::dynamic_pointer_cast<cmd::Jump>(command) ||
+                      std::dynamic_pointer_cast<cmd::Expression>(command) ||
+                      std::dynamic_pointer_cast<cmd::Condition>(command)))
+            return false;
         if (auto jump = std::dynamic_pointer_cast<cmd::Jump>(command)) {
             timeline.AddEvent(jump->id, jump->startTime, [this, jump](float) {
                 Record("jump:" + jump->nextID.value_or(""));
@@ -172,6 +176,7 @@ public:
     void OnVariablesChanged(const StoryVariables&) override { ++variableNotices; }
 
     bool blocks = false;
+    bool flow = true;  // false: leaves Jump, Expression and Condition to the General module
 
 private:
     void Record(std::string entry) {
