@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fs/TempDir.h"
@@ -132,6 +133,47 @@ TEST_F(TranscriptTest, WrappedLinesLoseTheirTagsAndBreakAtWrapWidth) {
     ASSERT_EQ(RichText(forty).GetPlainText().size(), 40u);
     Show(transcript, {Line("", forty), Line("", "short")});
     EXPECT_EQ(transcript.GetText(), "abcdefghijklmnopqr\nstuvwxyzABCDEFGHIJ\nKLMN\nshort\n");
+}
+
+TEST_F(TranscriptTest, PlayedThroughTheEngineEachStatesLinesAreCommittedOnce) {
+    RecordingModule recorder;  // shows the lines and waits for taps
+    bool tap = false;
+    Engine& engine = Engine::Instance();
+    engine.RegisterModule(&recorder);
+    engine.SetPointerSource([&] {
+        PointerFrame frame;
+        frame.pressedThisFrame = std::exchange(tap, false);
+        frame.screenWidth = frame.screenHeight = 100;
+        return frame;
+    });
+    auto transcript = std::make_shared<Transcript>();
+    engine.RegisterModule(std::make_shared<Transcript>(), true, 0);
+    engine.RegisterModule(transcript, true, 0);  // replaces the earlier transcript
+    ASSERT_EQ(engine.Modules().size(), 2u);
+    transcript->Open("backlog.txt");
+
+    auto speaking = [](std::string id, float time, std::string text) {
+        auto line = TextAt(std::move(id), time, std::move(text));
+        line->speaker = "Ann";
+        return line;
+    };
+    engine.SetChapter(MakeChapter("ch", {State("A", {speaking("a1", 0, "one"), WaitAt("w1", 0, "a2"),
+                                                      speaking("a2", 1, "two"), WaitAt("w2", 1, "B")}),
+                                         State("B", {speaking("b1", 0, "three"), WaitAt("w3", 0, std::nullopt)})}));
+    engine.LoadAt(std::nullopt);
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) engine.Step(1.0f / 30);
+    };
+    frames(3);
+    tap = true;
+    frames(3);
+    EXPECT_EQ(transcript->GetText(), "Ann: one\nAnn: two\n");
+    tap = true;
+    frames(3);
+    EXPECT_EQ(transcript->GetText(), "Ann: one\nAnn: two\nAnn: three\n");
+    ASSERT_TRUE(transcript->Save());
+    EXPECT_EQ(storage::UserDataStore::ReadText("backlog.txt").value_or("<none>"), "Ann: one\nAnn: two\n");
+    engine.UnregisterModule(&recorder);
 }
 
 }  // namespace
