@@ -14,7 +14,7 @@
 // anything reads the state, forgets the previous frame's edges and applies what arrived since, in order:
 //   - KeyDown/ButtonDown ("went down this frame") and KeyUp/ButtonUp ("went up this frame") hold for one frame;
 //     a press and a release in the same frame show both edges, and the button or key is no longer held.
-//   - Touches keep their place in arrival order. A touch reads Began in the frame it began (moves in that frame
+//   - Touches are listed in the order they began. A touch reads Began in the frame it began (moves in that frame
 //     only update its position), Moved in a frame it moved, Stationary otherwise, and Ended or Cancelled in the
 //     frame it lifted, after which it is gone. Each frame shows one phase per touch: an end or cancel of a touch
 //     that began in this frame, and anything for a touch that already ended in it, wait for the next frame.
