@@ -9,21 +9,17 @@ namespace plotwave::platform {
 OnlineServices::OnlineServices(OnlineServicesPolicy policy) : policy_(std::move(policy)) {}
 
 OnlineServices::~OnlineServices() {
-    *alive_ = false;
-    // The loop may already be gone with its world; a poller of a dead world never runs again anyway.
-    if (poller_ && loop_ && ProcessWide<World>::Installed() && &World::Current().Loop() == loop_)
-        loop_->RemovePoller(poller_);
+    // The poller dies with its world; while the world lives, it is removed here.
+    if (std::shared_ptr<World> world = world_.lock(); world && poller_) world->Loop().RemovePoller(poller_);
 }
 
 void OnlineServices::StartInitialization() {
     if (state_ != OnlineServicesState::Uninitialized) return;
     state_ = OnlineServicesState::Initializing;
     framesLeft_ = std::max(1, policy_.initFrames);
-    loop_ = &World::Current().Loop();
-    std::weak_ptr<bool> alive = alive_;
-    poller_ = loop_->AddPoller([this, alive] {
-        if (alive.lock()) Advance();
-    });
+    World& world = World::Current();
+    world_ = ProcessWide<World>::Installed();
+    poller_ = world.Loop().AddPoller([this] { Advance(); });
 }
 
 void OnlineServices::Advance() {
@@ -34,7 +30,7 @@ void OnlineServices::Advance() {
     } else {
         state_ = OnlineServicesState::Initialized;
     }
-    loop_->RemovePoller(poller_);
+    if (std::shared_ptr<World> world = world_.lock()) world->Loop().RemovePoller(poller_);
     poller_ = {};
 }
 

@@ -12,6 +12,8 @@
 
 namespace plotwave::platform {
 
+class World;
+
 enum class OnlineServicesState { Uninitialized, Initializing, Initialized, Failed };
 
 struct OnlineServicesPolicy {
@@ -50,9 +52,8 @@ private:
     OnlineServicesState state_ = OnlineServicesState::Uninitialized;
     std::string failure_;
     int framesLeft_ = 0;
-    FrameLoop* loop_ = nullptr;
+    std::weak_ptr<World> world_;  // whose frame loop counts the frames
     PollerId poller_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace plotwave::platform

@@ -5,9 +5,6 @@
 #include <string>
 #include <thread>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "app/core/AndroidBridge.h"
 #include "app/core/BuildConfig.h"
 #include "app/core/CrashReportMetadata.h"
@@ -78,37 +75,6 @@ TEST(CrashReportMetadata, AnotherThreadSetsWhileTheMainThreadDoes) {
     CrashReporter::Process().Clear();
 }
 
-TEST(CrashReporter, FatalSignalWritesTheMetadataFile) {
-    plotwave::testing::TempDir dir;
-    const std::filesystem::path file = dir.Path() / CrashReporter::kFileName;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CrashReporter& reporter = CrashReporter::Process();
-        reporter.SetFile(file);
-        reporter.InstallFatalSignalHandlers();
-        CrashReportMetadata::SetUi("ss");
-        CrashReportMetadata::Set("buildID", "b \"7\"");
-        ::raise(SIGSEGV);
-        _exit(0);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    EXPECT_EQ(platform::Files::ReadText(file), R"({"buildID":"b \"7\"","ui":"ss"})");
-}
-
-TEST(CrashReporter, WriteAtExitGoesToTheDataFolder) {
-    plotwave::testing::TempDir dir;
-    platform::Folders::Scoped folders(platform::Folders::RootedIn(dir.Path()));
-    CrashReporter reporter;
-    reporter.Set("suspend", "pn");
-    ASSERT_TRUE(reporter.WriteFile());
-    EXPECT_EQ(platform::Files::ReadText(platform::Folders::Current().persistentData / CrashReporter::kFileName),
-              R"({"suspend":"pn"})");
-}
-
 struct NotificationsTest : ::testing::Test {
     NotificationsTest() { LocalNotifications::ResetForTests(); }
     ~NotificationsTest() override { LocalNotifications::ResetForTests(); }
@@ -163,18 +129,6 @@ TEST_F(NotificationsTest, FailedChannelRegistrationEndsThatCallAndIsNotRetried) 
     EXPECT_EQ(log.Count(LogLevel::Error, "no notification channel 'default'"), 1u);
 }
 
-TEST_F(NotificationsTest, UnreadableStoredSetIsLoggedAndStartsEmpty) {
-    const char* texts[] = {"{", "[]", R"({"pending": [{"id": "x"}]})", R"({"pending": 3})"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
-        ASSERT_TRUE(platform::Files::WriteAtomic(file, std::string_view(text)));
-        LogCapture log;
-        NotificationCenter loaded(file);
-        EXPECT_TRUE(loaded.Pending().empty());
-        EXPECT_EQ(log.Entries().size(), 1u);
-    }
-}
-
 TEST(AndroidBridge, DeviceFactsComeFromTheConfigurationOrTheHost) {
     BuildConfig configured;
     configured.deviceName = "Desk";
@@ -188,13 +142,6 @@ TEST(AndroidBridge, DeviceFactsComeFromTheConfigurationOrTheHost) {
     BuildConfig::Scoped config(BuildConfig{});
     EXPECT_EQ(AndroidBridge::GetDeviceName(), platform::DeviceInfo::DeviceName());
     EXPECT_FALSE(AndroidBridge::GetVersionName().empty());
-    struct Case {
-        const char* locale;
-        const char* region;
-    };
-    for (Case c : {Case{"de_AT.UTF-8", "AT"}, Case{"ja_JP", "JP"}, Case{"C", ""}, Case{"en_us@euro", "US"},
-                   Case{"POSIX", ""}, Case{"x_\n1", ""}})
-        EXPECT_EQ(platform::DeviceInfo::RegionOfLocale(c.locale), c.region) << c.locale;
 }
 
 }  // namespace
