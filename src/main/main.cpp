@@ -6,6 +6,7 @@
 #include "app/core/BuildConfig.h"
 #include "app/core/BuildInfo.h"
 #include "app/core/Init.h"
+#include "app/core/OnlineServicesInit.h"
 #include "app/core/SceneList.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -16,6 +17,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/services/CrashReporter.h"
+#include "platform/services/OnlineServices.h"
 #include "server/api/WebRequestSender.h"
 
 #include <SDL.h>
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
     plotwave::platform::CrashReporter::Process().InstallFatalSignalHandlers();
     InstallStopHandlers();
     plotwave::app::AppPauseSource::InstallSignalHandlers();
+    plotwave::platform::OnlineServices::Replace(
+        std::make_shared<plotwave::platform::OnlineServices>(plotwave::app::BuildConfig::Current().onlineServices));
     plotwave::server::WebRequestSender::Configure(plotwave::app::BuildConfig::Current().SenderOptions());
 
     FrameLoop& loop = World::Current().Loop();
@@ -165,6 +169,7 @@ int main(int argc, char** argv) {
     plotwave::app::SceneList& scenes = plotwave::app::SceneList::Current();
     scenes.Add("Scenes/Boot", [&display](World& world) {
         if (display) BuildTitleScene(world);
+        world.CreateObject("Online Services")->AddComponent<plotwave::app::OnlineServicesInit>();
         return true;
     });
     scenes.LoadFirst();
