@@ -43,7 +43,7 @@ public:
     void Dispose();
 
     // The hook component while its object lives.
-    AppLifecycleHookComponent* Component() const { return hook_.Get(); }
+    AppLifecycleHookComponent* Hook() const { return hook_.Get(); }
 
 private:
     platform::Ref<AppLifecycleHookComponent> hook_;

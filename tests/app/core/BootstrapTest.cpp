@@ -172,11 +172,11 @@ TEST(AppLifecycleHooks, EnabledNoticeComesAfterAllFourCallbacksAreSet) {
     AppLifecycleHooks hooks([&] { events.push_back("start"); }, nullptr,
                             [&](bool enabled) { events.push_back(enabled ? "enabled" : "disabled"); },
                             [&](bool) { events.push_back("pause"); });
-    ASSERT_TRUE(hooks.Component());
-    EXPECT_TRUE(hooks.Component()->onPause);
+    ASSERT_TRUE(hooks.Hook());
+    EXPECT_TRUE(hooks.Hook()->onPause);
     EXPECT_EQ(events, (std::vector<std::string>{"enabled"}));
     World::Current().Loop().Step(0.03);
-    hooks.Component()->Owner().SetActive(false);
+    hooks.Hook()->Owner().SetActive(false);
     EXPECT_EQ(events, (std::vector<std::string>{"enabled", "start", "disabled"}));
 }
 
