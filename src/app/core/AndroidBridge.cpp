@@ -6,7 +6,9 @@
 namespace plotwave::app {
 
 std::string AndroidBridge::GetVersionName() { return platform::DeviceInfo::VersionName(); }
-std::string AndroidBridge::GetDeviceName() { return platform::DeviceInfo::DeviceName(BuildConfig::Current().deviceName); }
+std::string AndroidBridge::GetDeviceName() {
+    return platform::DeviceInfo::DeviceName(BuildConfig::Current().deviceName);
+}
 std::string AndroidBridge::GetCountryCode() {
     return platform::DeviceInfo::CountryCode(BuildConfig::Current().countryCode);
 }

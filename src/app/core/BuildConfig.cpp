@@ -42,7 +42,8 @@ void ReadFlag(const json& document, const char* key, bool& target, std::string_v
     auto it = document.find(key);
     if (it == document.end()) return;
     if (!it->is_boolean()) {
-        Log::Error("Config: '" + std::string(key) + "' in " + std::string(origin) + " is not true or false, default kept");
+        Log::Error("Config: '" + std::string(key) + "' in " + std::string(origin) +
+                   " is not true or false, default kept");
         return;
     }
     target = it->get<bool>();
@@ -52,8 +53,8 @@ void ReadCount(const json& document, const char* key, int& target, int most, std
     auto it = document.find(key);
     if (it == document.end()) return;
     if (!it->is_number_integer() || it->get<long long>() < 1 || it->get<long long>() > most) {
-        Log::Error("Config: '" + std::string(key) + "' in " + std::string(origin) + " is not a whole number from 1 to " +
-                   std::to_string(most) + ", default kept");
+        Log::Error("Config: '" + std::string(key) + "' in " + std::string(origin) +
+                   " is not a whole number from 1 to " + std::to_string(most) + ", default kept");
         return;
     }
     target = static_cast<int>(it->get<long long>());

@@ -14,10 +14,10 @@ public:
     static constexpr std::size_t kMaxCharacters = 1024;
 
     static void Set(std::string_view key, std::optional<std::string_view> value);
-    static void SetUi(std::optional<std::string_view> value) { Set("ui", value); }              // the menu hub's screen
-    static void SetAd(std::optional<std::string_view> value) { Set("ad", value); }              // "ua" while a video shows
-    static void SetGpg(std::optional<std::string_view> value) { Set("gpg", value); }            // sign-in state
-    static void SetUserId(std::optional<std::string_view> value) { Set("userID", value); }      // after login
+    static void SetUi(std::optional<std::string_view> value) { Set("ui", value); }          // the menu hub's screen
+    static void SetAd(std::optional<std::string_view> value) { Set("ad", value); }          // "ua" while a video shows
+    static void SetGpg(std::optional<std::string_view> value) { Set("gpg", value); }        // sign-in state
+    static void SetUserId(std::optional<std::string_view> value) { Set("userID", value); }  // after login
     static void SetSuspend(std::optional<std::string_view> value) { Set("suspend", value); }    // pause handling
     static void SetFirebase(std::optional<std::string_view> value) { Set("firebase", value); }  // push service
 };

@@ -38,7 +38,8 @@ platform::Routine Init::LoadScenes() {
     for (int i = 1; i < scenes->Count(); ++i) {
         if (scenes->IsLoaded(i)) continue;
         std::shared_ptr<const SceneLoad> load = scenes->LoadAdditiveAsync(i);
-        const SceneLoad* pending = load.get();  // kept alive by `load`; GCC 12 mishandles a shared_ptr captured in an awaited temporary
+        // A plain pointer (kept alive by `load`): GCC 12 mishandles a shared_ptr captured in an awaited temporary.
+        const SceneLoad* pending = load.get();
         co_await platform::WaitUntil{[pending] { return pending->done; }};
         if (scenes->IsValid(i)) scenes->SetActive(i);
     }

@@ -18,7 +18,8 @@ platform::Routine InitializeServices(std::shared_ptr<OnlineServices> services) {
         services->StartInitialization();
         const OnlineServices* watched = services.get();  // kept alive by `services`
         co_await platform::WaitUntil{[watched] { return watched->State() != OnlineServicesState::Initializing; }};
-        if (services->State() == OnlineServicesState::Failed) platform::Log::Error("Online services: " + services->Failure());
+        if (services->State() == OnlineServicesState::Failed)
+            platform::Log::Error("Online services: " + services->Failure());
     } catch (const std::exception& e) {
         platform::Log::Error(std::string("Online services: ") + e.what());
     }

@@ -33,9 +33,9 @@ TEST(BuildInfo, RecordMetadataAndLogLine) {
     struct Case {
         const char* name;
         std::optional<std::string> text;
-        std::optional<std::string> buildId;    // none: not set
+        std::optional<std::string> buildId;  // none: not set
         std::optional<std::string> gitCommit;
-        const char* logged;                    // "" : nothing logged
+        const char* logged;  // "" : nothing logged
     };
     const Case cases[] = {
         {"valid", R"({"buildID": "0.1.0-ci", "gitCommit": "abc123", "date": "2026-12-30"})", "0.1.0-ci", "abc123",
@@ -146,7 +146,8 @@ TEST(OnlineServicesInit, InitialisesOnceAndLogsAFailure) {
         EXPECT_EQ(services->State(), platform::OnlineServicesState::Initializing);
         World::Current().CreateObject("again")->AddComponent<OnlineServicesInit>();  // waits for the same one
         for (int f = 0; f < 3; ++f) World::Current().Loop().Step(0.03);
-        EXPECT_EQ(services->State(), fail ? platform::OnlineServicesState::Failed : platform::OnlineServicesState::Initialized);
+        EXPECT_EQ(services->State(),
+                  fail ? platform::OnlineServicesState::Failed : platform::OnlineServicesState::Initialized);
         EXPECT_EQ(log.Count(LogLevel::Error, "Online services: no network"), fail ? 1u : 0u);
     }
 }
@@ -154,8 +155,9 @@ TEST(OnlineServicesInit, InitialisesOnceAndLogsAFailure) {
 TEST(AppLifecycleHooks, ForwardsNoticesAndSkipsMissingCallbacks) {
     ScopedWorld world;
     std::vector<std::string> events;
-    AppLifecycleHooks hooks(nullptr, [&] { events.push_back("frame"); }, nullptr,
-                            [&](bool paused) { events.push_back(paused ? "pause" : "resume"); });
+    AppLifecycleHooks hooks(
+        nullptr, [&] { events.push_back("frame"); }, nullptr,
+        [&](bool paused) { events.push_back(paused ? "pause" : "resume"); });
     World::Current().Loop().Step(0.03);
     World::Current().Loop().SetApplicationPaused(true);
     World::Current().Loop().SetApplicationPaused(false);
@@ -183,7 +185,8 @@ TEST(AppLifecycleHooks, EnabledNoticeComesAfterAllFourCallbacksAreSet) {
 TEST(AppPauseSource, WindowAndStopSignalPauseTheApp) {
     ScopedWorld world;
     std::vector<std::string> events;
-    AppLifecycleHooks hooks(nullptr, nullptr, nullptr, [&](bool paused) { events.push_back(paused ? "pause" : "resume"); });
+    AppLifecycleHooks hooks(nullptr, nullptr, nullptr,
+                            [&](bool paused) { events.push_back(paused ? "pause" : "resume"); });
     AppPauseSource source([&] { events.push_back("suspended"); });
     platform::FrameLoop& loop = World::Current().Loop();
     source.OnWindowFocus(false);

@@ -24,7 +24,9 @@ public:
         exit_ = std::move(onExit);
     }
     void Exit() override { calls_->push_back(name_ + ".Exit"); }
-    void SetAvailable(bool available) override { calls_->push_back(name_ + ".SetAvailable " + (available ? "1" : "0")); }
+    void SetAvailable(bool available) override {
+        calls_->push_back(name_ + ".SetAvailable " + (available ? "1" : "0"));
+    }
     void SetPoints(int points) override { calls_->push_back(name_ + ".SetPoints " + std::to_string(points)); }
     void ReportExit() {
         if (exit_) exit_();

@@ -42,7 +42,7 @@ TEST(CrashReportMetadata, ValuesAreCutToValidUtf8AndMissingOnesAreEmpty) {
         std::size_t bytes;
     };
     const Case cases[] = {
-        {"ascii 2000", ascii, 1024}, {"kana 2000", kana, 1024 * 3}, {"mixed", mixed, 1 + 1023 * 3},
+        {"ascii 2000", ascii, 1024},  {"kana 2000", kana, 1024 * 3},   {"mixed", mixed, 1 + 1023 * 3},
         {"missing", std::nullopt, 0}, {"short", std::string("mm"), 2}, {"malformed", std::string("\xC3"), 3},
     };
     for (const Case& c : cases) {
@@ -60,7 +60,8 @@ TEST(CrashReportMetadata, ValuesAreCutToValidUtf8AndMissingOnesAreEmpty) {
     CrashReportMetadata::SetUserId("42");
     CrashReportMetadata::SetSuspend("ps");
     CrashReportMetadata::SetFirebase("token");
-    for (const char* key : {"ad", "gpg", "userID", "suspend", "firebase"}) EXPECT_TRUE(CrashReporter::Process().Get(key)) << key;
+    for (const char* key : {"ad", "gpg", "userID", "suspend", "firebase"})
+        EXPECT_TRUE(CrashReporter::Process().Get(key)) << key;
     CrashReporter::Process().Clear();
 }
 
