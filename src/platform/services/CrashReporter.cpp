@@ -100,9 +100,8 @@ void CrashReporter::Clear() {
 
 std::string CrashReporter::Render() const {
     std::lock_guard lock(mutex_);
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : values_) object[key] = value;
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const int index = rendered_->current.load();
+    return std::string(rendered_->text[index], rendered_->size[index]);
 }
 
 void CrashReporter::SetFile(const std::filesystem::path& file) {
@@ -144,8 +143,10 @@ void CrashReporter::RenderLocked() {
     const int next = 1 - rendered_->current.load();
     std::string text = "{";
     for (const auto& [key, value] : values_) {
-        std::string pair = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ":" +
-                           nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        auto quoted = [](const std::string& text) {
+            return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        std::string pair = quoted(key) + ":" + quoted(value);
         if (text.size() + pair.size() + 2 > kBufferBytes) continue;
         if (text.size() > 1) text += ",";
         text += pair;

@@ -34,7 +34,7 @@ public:
     std::map<std::string, std::string, std::less<>> Snapshot() const;
     void Clear();
 
-    // The metadata as one JSON object, keys in name order.
+    // The metadata as one JSON object, keys in name order: what a crash would write.
     std::string Render() const;
 
     // Where the crash file goes; the data folder's kFileName when never set.
