@@ -1,5 +1,13 @@
-// The desktop launcher of the player: runs the frame loop from the real clock at the target frame rate until
-// `--frames N` frames have run or SIGINT/SIGTERM arrives, then tears the world down and exits 0.
+// The desktop launcher of the player: reads the build information and the configuration, loads the first scene,
+// starts the bootstrap, and runs the frame loop from the real clock at the target frame rate until `--frames N`
+// frames have run or SIGINT/SIGTERM arrives, then tears the world down and exits 0. The window's focus and
+// minimising, and Ctrl+Z / fg, pause and resume the app.
+#include "app/core/AppPauseSource.h"
+#include "app/core/BuildConfig.h"
+#include "app/core/BuildInfo.h"
+#include "app/core/Init.h"
+#include "app/core/OnlineServicesInit.h"
+#include "app/core/SceneList.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
@@ -10,12 +18,18 @@
 #include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/services/OnlineServices.h"
+#include "server/api/WebRequestSender.h"
 #include "story/Engine.h"
 #include "story/InputPointerSource.h"
+
+#include <SDL.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,11 +48,12 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
-constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR] [--headless]";
+constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR] [--config FILE] [--headless]";
 
 struct Options {
     std::optional<long long> frames;
     std::optional<std::string> dataDir;
+    std::optional<std::string> config;  // the build configuration file (else the application data folder's)
     bool headless = false;  // never open a window, even when a display is present
     bool help = false;
 };
@@ -66,6 +81,12 @@ std::optional<Options> Parse(int argc, char** argv) {
                 Log::Error("Plotwave: --data-dir needs a folder");
                 return std::nullopt;
             }
+        } else if (arg == "--config" && i + 1 < argc) {
+            options.config = argv[++i];
+            if (options.config->empty()) {
+                Log::Error("Plotwave: --config needs a file");
+                return std::nullopt;
+            }
         } else {
             Log::Error("Plotwave: unknown or incomplete argument '" + arg + "'");
             return std::nullopt;
@@ -89,6 +110,20 @@ void BuildTitleScene(World& world) {
     sprite->SetColor({0.85f, 0.45f, 0.3f, 1});
 }
 
+// Window focus and minimising, as they are pumped from the window's event queue (main thread).
+int WatchWindow(void* data, SDL_Event* event) {
+    auto* pause = static_cast<plotwave::app::AppPauseSource*>(data);
+    if (event->type != SDL_WINDOWEVENT) return 0;
+    switch (event->window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: pause->OnWindowFocus(false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: pause->OnWindowFocus(true); break;
+        case SDL_WINDOWEVENT_MINIMIZED: pause->OnWindowMinimized(true); break;
+        case SDL_WINDOWEVENT_RESTORED: pause->OnWindowMinimized(false); break;
+        default: break;
+    }
+    return 0;
+}
+
 void InstallStopHandlers() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -110,13 +145,39 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     if (options->dataDir) Folders::Replace(std::make_shared<Folders>(Folders::RootedIn(*options->dataDir)));
+    if (options->config) {
+        std::error_code error;
+        if (!std::filesystem::exists(*options->config, error)) {
+            Log::Error("Plotwave: no configuration file '" + *options->config + "'");
+            return 2;
+        }
+        plotwave::app::BuildConfig::Replace(
+            std::make_shared<plotwave::app::BuildConfig>(plotwave::app::BuildConfig::Load(*options->config)));
+    }
+    plotwave::platform::CrashReporter::Process().InstallFatalSignalHandlers();
     InstallStopHandlers();
+    plotwave::app::AppPauseSource::InstallSignalHandlers();
+    plotwave::platform::OnlineServices::Replace(
+        std::make_shared<plotwave::platform::OnlineServices>(plotwave::app::BuildConfig::Current().onlineServices));
+    plotwave::server::WebRequestSender::Configure(plotwave::app::BuildConfig::Current().SenderOptions());
 
     FrameLoop& loop = World::Current().Loop();
     Log::Info("Plotwave: started, data in '" + Folders::Current().persistentData.string() + "'");
 
+    plotwave::app::BuildInfo::Initialize();  // before the first scene
     std::unique_ptr<Display> display = Display::Open("Plotwave Player", {540, 960}, !options->headless);
-    if (display) BuildTitleScene(World::Current());
+    plotwave::app::AppPauseSource pause;
+    if (display && display->Windowed()) SDL_AddEventWatch(WatchWindow, &pause);
+
+    // The build's scenes, in build order; the first is loaded here, the others by the bootstrap.
+    plotwave::app::SceneList& scenes = plotwave::app::SceneList::Current();
+    scenes.Add("Scenes/Boot", [&display](World& world) {
+        if (display) BuildTitleScene(world);
+        world.CreateObject("Online Services")->AddComponent<plotwave::app::OnlineServicesInit>();
+        return true;
+    });
+    scenes.LoadFirst();
+    plotwave::app::Init::Setup();
 
     // The window's events feed the input state, which the story engine reads its taps from.
     auto windowInput = std::make_shared<SdlInput>();
@@ -135,6 +196,7 @@ int main(int argc, char** argv) {
         Input& input = Input::Current();
         if (display) input.SetScreenSize(display->Device().ScreenSize().x, display->Device().ScreenSize().y);
         input.BeginFrame();  // what the window reported since the previous frame
+        pause.Apply(loop);
         loop.Step(dt < kMaxFrameSeconds ? dt : kMaxFrameSeconds);
         ++frames;
         if (display && !display->Frame(World::Current())) break;  // the window was closed
@@ -147,8 +209,10 @@ int main(int argc, char** argv) {
     }
 
     World::DestroyCurrent();
+    if (display && display->Windowed()) SDL_DelEventWatch(WatchWindow, &pause);
     display.reset();
     if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
+    plotwave::platform::CrashReporter::Process().WriteFile();
     Log::Info("Plotwave: stopped after " + std::to_string(frames) + " frames");
     return EXIT_SUCCESS;
 }

@@ -1,12 +1,19 @@
 #pragma once
-// The build's configuration values: the game server's addresses and OAuth client, and the identifiers of the
-// platform services. A build supplies them in a JSON file ("build-config.json" in the application data folder);
-// a key the file does not give keeps its built-in default. An empty value switches its feature off where noted.
-// Values are never logged; read problems are logged by key name only.
+// The build's configuration values: the game server's addresses and OAuth client, the identifiers of the platform
+// services, the app's package identifier and links, and the simulated platform's policy. Each value has a built-in
+// default (the scrambled HiddenStrings for the six that the build hides); a JSON file ("build-config.json" in the
+// application data folder, or the launcher's --config file) replaces any of them. An empty value switches its
+// feature off where noted. Values are never logged; read problems are logged by key name only.
 //
 //   {"api_url": "...", "token_url": "...", "client_id": "2", "client_secret": "...",
 //    "sign_in_config": "...", "ad_game_id": "...", "social_app_id": "...",
-//    "connect_timeout_ms": 10000, "timeout_ms": 60000}
+//    "package_name": "...", "store_details_host": "...", "social_page_url": "...", "social_app_page_prefix": "...",
+//    "photo_page_url": "...", "push_topic_prefix": "prod", "device_name": "...", "country_code": "..",
+//    "connect_timeout_ms": 10000, "timeout_ms": 60000,
+//    "online_services_init_frames": 3, "online_services_fail": false}
+//
+// The server API layer never reads this type: the app hands the transport its sender options
+// (`WebRequestSender::Configure(SenderOptions())`) and the game service its addresses and secret.
 
 #include <chrono>
 #include <filesystem>
@@ -14,12 +21,15 @@
 #include <string_view>
 
 #include "platform/core/ProcessWide.h"
+#include "platform/services/OnlineServices.h"
 #include "server/api/WebRequestSender.h"
 
-namespace plotwave::server {
+namespace plotwave::app {
 
 struct BuildConfig {
     static constexpr const char* kFileName = "build-config.json";
+
+    BuildConfig();  // the built-in defaults
 
     std::string apiUrl;           // target of every API post
     std::string tokenUrl;         // the OAuth token endpoint
@@ -28,13 +38,22 @@ struct BuildConfig {
     std::string signInConfig;     // game-services sign-in; empty: sign-in answers with no user id
     std::string adGameId;         // rewarded-video network; empty: the ads front stays disabled
     std::string socialAppId;      // social network; empty: its start-up is skipped
+    std::string packageName;      // the app's package identifier (token request, login, store link)
+    std::string storeDetailsHost;     // host of the app store's details page ("/store/apps/details?id=")
+    std::string socialPageUrl;        // the app's page on the social network
+    std::string socialAppPagePrefix;  // the social network app's page link prefix
+    std::string photoPageUrl;         // the app's page on the photo-sharing network
+    std::string pushTopicPrefix;      // "dev" in a debug build, "prod" otherwise
+    std::string deviceName;       // empty: the host name
+    std::string countryCode;      // empty: the region of the user's locale
     std::chrono::milliseconds connectTimeout{10000};  // of every API exchange
     std::chrono::milliseconds timeout{60000};         // of a whole API exchange
+    platform::OnlineServicesPolicy onlineServices;    // the simulated online services' outcome
 
     // The built-in defaults overridden by the JSON object in `text`; `origin` names it in logs. A text that is no
     // JSON object, or a value of the wrong type, is logged and keeps the default.
     static BuildConfig FromJson(std::string_view text, std::string_view origin);
-    // The same from a file; a missing file gives the defaults.
+    // The same from a file; a missing file gives the defaults (logged as a warning).
     static BuildConfig Load(const std::filesystem::path& file);
     // From kFileName in the current application data folder.
     static BuildConfig LoadDefault();
@@ -47,11 +66,11 @@ struct BuildConfig {
     using Scoped = platform::ScopedCurrent<BuildConfig>;
 
     // The API sender's options for these time-outs (a libcurl client).
-    WebRequestOptions SenderOptions() const;
+    server::WebRequestOptions SenderOptions() const;
 
 private:
     friend class platform::ProcessWide<BuildConfig>;
     static std::shared_ptr<BuildConfig> MakeCurrent() { return std::make_shared<BuildConfig>(LoadDefault()); }
 };
 
-}  // namespace plotwave::server
+}  // namespace plotwave::app

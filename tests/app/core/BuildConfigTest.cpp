@@ -1,6 +1,7 @@
 // The build configuration file: defaults, overrides, and bad values that are logged by key name only.
 
-#include "server/api/BuildConfig.h"
+#include "app/core/BuildConfig.h"
+#include "app/core/HiddenStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/fs/TempDir.h"
 
-namespace plotwave::server {
+namespace plotwave::app {
 namespace {
 
 using platform::LogCapture;
@@ -20,8 +21,12 @@ TEST(BuildConfig, MissingFileGivesTheBuiltInDefaults) {
     LogCapture log;
     BuildConfig config = BuildConfig::Load(dir.Path() / BuildConfig::kFileName);
     EXPECT_EQ(config.clientId, "2");
-    EXPECT_EQ(config.apiUrl, "");
-    EXPECT_EQ(config.clientSecret, "");
+    EXPECT_EQ(config.apiUrl, "http://127.0.0.1:8787/api");
+    EXPECT_EQ(config.tokenUrl, "http://127.0.0.1:8787/oauth/token");
+    EXPECT_EQ(config.clientSecret, HiddenStrings::ApiSettingC());
+    EXPECT_FALSE(config.signInConfig.empty());
+    EXPECT_FALSE(config.adGameId.empty());
+    EXPECT_FALSE(config.socialAppId.empty());
     EXPECT_EQ(config.connectTimeout, std::chrono::milliseconds(10000));
     EXPECT_EQ(config.timeout, std::chrono::milliseconds(60000));
     EXPECT_EQ(log.Count(LogLevel::Warning, "Config: no build-config.json"), 1u);
@@ -32,7 +37,11 @@ TEST(BuildConfig, FileOverridesTheDefaults) {
     auto file = dir.Path() / BuildConfig::kFileName;
     ASSERT_TRUE(platform::Files::WriteAtomic(file, std::string_view(R"({
         "api_url": "https://api.example.test/api", "token_url": "https://api.example.test/oauth/token",
-        "client_secret": "top-secret", "ad_game_id": "1234", "connect_timeout_ms": 2500, "timeout_ms": 9000
+        "client_secret": "top-secret", "ad_game_id": "", "sign_in_config": "gpg", "social_app_id": "fb-1",
+        "package_name": "com.example.drama", "store_details_host": "store.test", "social_page_url": "https://s.test/p",
+        "social_app_page_prefix": "s://p/", "photo_page_url": "https://i.test/p", "push_topic_prefix": "dev",
+        "device_name": "Desk", "country_code": "JP", "connect_timeout_ms": 2500, "timeout_ms": 9000,
+        "online_services_init_frames": 7, "online_services_fail": true
     })")));
     LogCapture log;
     BuildConfig config = BuildConfig::Load(file);
@@ -40,8 +49,19 @@ TEST(BuildConfig, FileOverridesTheDefaults) {
     EXPECT_EQ(config.tokenUrl, "https://api.example.test/oauth/token");
     EXPECT_EQ(config.clientId, "2");
     EXPECT_EQ(config.clientSecret, "top-secret");
-    EXPECT_EQ(config.adGameId, "1234");
-    EXPECT_EQ(config.signInConfig, "");
+    EXPECT_EQ(config.adGameId, "");  // empty: the ads front stays off
+    EXPECT_EQ(config.signInConfig, "gpg");
+    EXPECT_EQ(config.socialAppId, "fb-1");
+    EXPECT_EQ(config.packageName, "com.example.drama");
+    EXPECT_EQ(config.storeDetailsHost, "store.test");
+    EXPECT_EQ(config.socialPageUrl, "https://s.test/p");
+    EXPECT_EQ(config.socialAppPagePrefix, "s://p/");
+    EXPECT_EQ(config.photoPageUrl, "https://i.test/p");
+    EXPECT_EQ(config.pushTopicPrefix, "dev");
+    EXPECT_EQ(config.deviceName, "Desk");
+    EXPECT_EQ(config.countryCode, "JP");
+    EXPECT_EQ(config.onlineServices.initFrames, 7);
+    EXPECT_TRUE(config.onlineServices.fail);
     EXPECT_EQ(config.connectTimeout, std::chrono::milliseconds(2500));
     EXPECT_EQ(config.SenderOptions().timeout, std::chrono::milliseconds(9000));
     EXPECT_TRUE(log.Entries().empty());
@@ -72,6 +92,8 @@ TEST(BuildConfig, BadValuesKeepTheirDefaultsAndNeverLogValues) {
         {R"({"connect_timeout_ms": "5"})", "'connect_timeout_ms' in test is not a positive number"},
         {R"(["top-secret"])", "Config: test is not a JSON object"},
         {"{\"client_secret\": \"top-secret", "Config: test is not a JSON object"},
+        {R"({"online_services_init_frames": 0})", "'online_services_init_frames' in test is not a whole number"},
+        {R"({"online_services_fail": "top-secret"})", "'online_services_fail' in test is not true or false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,4 +108,4 @@ TEST(BuildConfig, BadValuesKeepTheirDefaultsAndNeverLogValues) {
 }
 
 }  // namespace
-}  // namespace plotwave::server
+}  // namespace plotwave::app
