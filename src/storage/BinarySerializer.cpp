@@ -184,7 +184,10 @@ void BodyReader::ReadTables(int32_t maxClasses) {
         entry.name = std::string(String());
         uint8_t memberCount = Tag();
         entry.members.reserve(memberCount);
-        for (uint8_t i = 0; i < memberCount; ++i) entry.members.emplace_back(String());
+        for (uint8_t i = 0; i < memberCount; ++i) {
+            entry.members.emplace_back(String());
+            if (entry.members.back() == "id") entry.storesId = true;
+        }
     }
     size_t poolCount = Count(1);
     pool_.reserve(poolCount);
@@ -202,9 +205,11 @@ std::shared_ptr<Record> BodyReader::ReadRecord(uint8_t id) {
     std::shared_ptr<Record> instance;
     Charge(entry.registered ? entry.registered->InstanceSize() + 32 : 64);
     if (entry.registered) {
+        StoredIdFollows storedId(entry.storesId);
         instance = entry.registered->Create();
         if (!instance) Report("type not found: " + entry.name);
     } else if (resolver_) {
+        StoredIdFollows storedId(entry.storesId);
         instance = resolver_(entry.name);
     } else {
         Report("type not found: " + entry.name);

@@ -113,6 +113,7 @@ private:
 struct ClassEntry {
     std::string name;
     std::vector<std::string> members;
+    bool storesId = false;  // a member is "id": constructing an instance draws no fresh id
     // Cached per read: the registry's answer and the member plan for one instance type.
     struct Step {
         // Copied out of the member's descriptor so that each value costs one look into the plan.

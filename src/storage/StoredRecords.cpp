@@ -5,7 +5,8 @@
 
 #include <cstring>
 #include <mutex>
-#include <random>
+
+#include "platform/core/Random.h"
 
 #include "storage/LocalUserSettings.h"
 #include "storage/SaveData.h"
@@ -22,14 +23,10 @@ void RegisterStorageRecords() {
 }
 
 std::string AnalyticsData::NewId() {
-    // One generator seeded once: events made in the same instant still get different ids.
-    static std::mutex mutex;
-    static std::mt19937 generator{std::random_device{}()};
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::lock_guard lock(mutex);
+    platform::Random& random = platform::Random::ForThisThread();
     std::string id(8, ' ');
-    for (char& c : id) c = kAlphabet[pick(generator)];
+    for (char& c : id) c = kAlphabet[random.Range(0, 36)];
     return id;
 }
 
