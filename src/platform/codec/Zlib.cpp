@@ -13,6 +13,33 @@ constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max() / 2;
 
 int WindowBits(ZlibFormat format) { return format == ZlibFormat::Zlib ? 15 : -15; }
 
+// A z_stream that ends itself, so no path out of a call (a failure, a throwing allocation) keeps zlib's state.
+// Not movable: zlib's state points back at the stream.
+class ZStream {
+public:
+    enum class Direction { Deflate, Inflate };
+    ZStream(Direction direction, ZlibFormat format, int level = Z_DEFAULT_COMPRESSION) : direction_(direction) {
+        started_ = (direction == Direction::Deflate
+                        ? deflateInit2(&stream_, level, Z_DEFLATED, WindowBits(format), 8, Z_DEFAULT_STRATEGY)
+                        : inflateInit2(&stream_, WindowBits(format))) == Z_OK;
+    }
+    ZStream(const ZStream&) = delete;
+    ZStream& operator=(const ZStream&) = delete;
+    ~ZStream() {
+        if (!started_) return;
+        if (direction_ == Direction::Deflate) deflateEnd(&stream_);
+        else inflateEnd(&stream_);
+    }
+    bool Started() const { return started_; }
+    z_stream& operator*() { return stream_; }
+    z_stream* operator->() { return &stream_; }
+
+private:
+    z_stream stream_{};
+    Direction direction_;
+    bool started_ = false;
+};
+
 }  // namespace
 
 uint32_t Zlib::Crc32(std::span<const uint8_t> data) {
@@ -29,8 +56,9 @@ uint32_t Zlib::Crc32(std::span<const uint8_t> data) {
 }
 
 std::optional<std::vector<uint8_t>> Zlib::Compress(std::span<const uint8_t> data, ZlibFormat format, int level) {
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, WindowBits(format), 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    ZStream stream(ZStream::Direction::Deflate, format, level);
+    if (!stream.Started()) return std::nullopt;
+    z_stream& zs = *stream;
     std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(data.size())) + 16);
     const uint8_t* in = data.data();
     size_t inLeft = data.size();
@@ -50,12 +78,8 @@ std::optional<std::vector<uint8_t>> Zlib::Compress(std::span<const uint8_t> data
         uInt before = zs.avail_out;
         rc = deflate(&zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
         produced += before - zs.avail_out;
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-            deflateEnd(&zs);
-            return std::nullopt;
-        }
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return std::nullopt;
     }
-    deflateEnd(&zs);
     out.resize(produced);
     return out;
 }
@@ -69,8 +93,9 @@ std::optional<std::vector<uint8_t>> Zlib::Inflate(std::span<const uint8_t> data,
 
 bool Zlib::InflateInto(std::span<const uint8_t> data, ZlibFormat format, size_t maxOutput, std::vector<uint8_t>& out,
                        size_t sizeHint) {
-    z_stream zs{};
-    if (inflateInit2(&zs, WindowBits(format)) != Z_OK) return false;
+    ZStream stream(ZStream::Direction::Inflate, format);
+    if (!stream.Started()) return false;
+    z_stream& zs = *stream;
     // DEFLATE expands at most about 1032:1, so a declared size beyond that is not believed up front.
     // One byte beyond the cap shows an over-long stream without decoding all of it.
     size_t plausible = data.size() > (SIZE_MAX - 64) / 1032 ? SIZE_MAX : data.size() * 1032 + 64;
@@ -102,7 +127,6 @@ bool Zlib::InflateInto(std::span<const uint8_t> data, ZlibFormat format, size_t 
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
         if (produced > maxOutput) break;
     }
-    inflateEnd(&zs);
     if (rc != Z_STREAM_END || produced > maxOutput) {
         out.clear();
         return false;
