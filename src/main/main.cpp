@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
 
     World::DestroyCurrent();
     display.reset();
-    if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
+    if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) (void)settings->Save();  // logs a failure
     Log::Info("Plotwave: stopped after " + std::to_string(frames) + " frames");
     return EXIT_SUCCESS;
 }
