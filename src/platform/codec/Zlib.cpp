@@ -31,6 +31,15 @@ public:
         else inflateEnd(&stream_);
     }
     bool Started() const { return started_; }
+    // Hands zlib the next chunk of input once it has taken the last one (avail_in is 32-bit).
+    void Feed(const uint8_t*& in, size_t& inLeft) {
+        if (stream_.avail_in != 0 || inLeft == 0) return;
+        const auto n = static_cast<uInt>(std::min(inLeft, kMaxChunk));
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = n;
+        in += n;
+        inLeft -= n;
+    }
     z_stream& operator*() { return stream_; }
     z_stream* operator->() { return &stream_; }
 
@@ -65,13 +74,7 @@ std::optional<std::vector<uint8_t>> Zlib::Compress(std::span<const uint8_t> data
     size_t produced = 0;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        if (zs.avail_in == 0 && inLeft > 0) {
-            uInt n = static_cast<uInt>(std::min(inLeft, kMaxChunk));
-            zs.next_in = const_cast<Bytef*>(in);
-            zs.avail_in = n;
-            in += n;
-            inLeft -= n;
-        }
+        stream.Feed(in, inLeft);
         if (produced == out.size()) out.resize(out.size() * 2);
         zs.next_out = out.data() + produced;
         zs.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxChunk));
@@ -106,13 +109,7 @@ bool Zlib::InflateInto(std::span<const uint8_t> data, ZlibFormat format, size_t 
     size_t produced = 0;
     int rc = Z_OK;
     while (true) {
-        if (zs.avail_in == 0 && inLeft > 0) {
-            uInt n = static_cast<uInt>(std::min(inLeft, kMaxChunk));
-            zs.next_in = const_cast<Bytef*>(in);
-            zs.avail_in = n;
-            in += n;
-            inLeft -= n;
-        }
+        stream.Feed(in, inLeft);
         if (produced == out.size()) {
             if (out.size() > maxOutput) break;
             out.resize(std::min(out.size() * 2, maxOutput + 1));
