@@ -1,5 +1,6 @@
 #include "resources/ResourceProvider.h"
 
+#include "platform/codec/ByteOrder.h"
 #include "platform/text/Utf8.h"
 
 #include <unicode/locid.h>
@@ -30,7 +31,7 @@ std::string Utf16(std::span<const std::uint8_t> payload, bool bigEndian) {
     std::u16string units;
     units.reserve(b.size() / 2);
     for (std::size_t i = 0; i < b.size(); i += 2)
-        units.push_back(static_cast<char16_t>(bigEndian ? (b[i] << 8 | b[i + 1]) : (b[i + 1] << 8 | b[i])));
+        units.push_back(static_cast<char16_t>(bigEndian ? platform::LoadBe16(&b[i]) : platform::LoadLe16(&b[i])));
     return platform::Utf16ToUtf8(units);
 }
 
@@ -39,8 +40,7 @@ std::string Utf32Le(std::span<const std::uint8_t> payload) {
     std::string out;
     out.reserve(b.size());
     for (std::size_t i = 0; i < b.size(); i += 4)
-        platform::AppendUtf8(out, char32_t(b[i]) | char32_t(b[i + 1]) << 8 | char32_t(b[i + 2]) << 16 |
-                                      char32_t(b[i + 3]) << 24);
+        platform::AppendUtf8(out, platform::LoadLe32(&b[i]));
     return out;
 }
 
