@@ -207,7 +207,8 @@ public:
     ~EglObject() { Reset(EGL_NO_DISPLAY, None); }
     void Reset(EGLDisplay display, Handle handle) {
         if (handle_ != None) {
-            if (eglGetCurrentContext() != EGL_NO_CONTEXT && display_ == eglGetCurrentDisplay())
+            // Released only when it is the one current (another device's context stays current).
+            if (eglGetCurrentContext() == handle_ || eglGetCurrentSurface(EGL_DRAW) == handle_)
                 eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             Destroy(display_, handle_);
         }
