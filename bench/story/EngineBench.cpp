@@ -2,7 +2,8 @@
 // frame against a 0.1 ms budget and the heap allocations per frame (expected: none); again with a tap in every
 // frame, offered to ten input modules beside them that take none. Preparing a state of 5,000 commands (a third of
 // them dialogue lines to expand) for ten modules with an empty cache: reports the time per state against one 30 fps
-// frame.
+// frame. Reading that chapter from its stored form: the time per command, against drawing one fresh command id per
+// command in the same run (what a read that drew an id only to replace it would add).
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "storage/BinarySerializer.h"
 #include "story/Commands.h"
 #include "story/Engine.h"
+#include "story/StoryRecords.h"
 
 namespace {
 
@@ -145,5 +148,30 @@ void BM_EnginePrepareLargeState(benchmark::State& state) {
     state.counters["frame_ratio"] = msPerState / (1000.0 / 30.0);  // below 1: prepared within one frame
 }
 BENCHMARK(BM_EnginePrepareLargeState)->Unit(benchmark::kMillisecond);
+
+void BM_ReadStoredChapter(benchmark::State& state) {
+    constexpr int kCommands = 5000;
+    RegisterStoryRecords();
+    const std::vector<uint8_t> bytes = *plotwave::storage::BinarySerializer::Serialize(*LargeChapter(kCommands));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        auto chapter = plotwave::storage::BinarySerializer::Deserialize<Chapter>(bytes);
+        if (!chapter || chapter->states.front()->commands.size() != kCommands) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(chapter);
+    }
+    const double nsPerCommand = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                                    .count() / static_cast<double>(state.iterations()) / kCommands;
+
+    const auto drawStart = std::chrono::steady_clock::now();
+    size_t length = 0;
+    for (int i = 0; i < kCommands; ++i) length += Command::NewId().size();
+    benchmark::DoNotOptimize(length);
+    const double nsPerDraw =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - drawStart).count() / kCommands;
+    state.counters["ns_per_command"] = nsPerCommand;
+    state.counters["ns_per_id_draw"] = nsPerDraw;
+    state.counters["draw_ratio"] = nsPerDraw / nsPerCommand;
+}
+BENCHMARK(BM_ReadStoredChapter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "story/RichText.h"
 #include "story/TextLayout.h"
-#include "story/Utf16.h"
+#include "platform/text/Utf8.h"
 
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
@@ -71,7 +71,7 @@ std::string MakeJapaneseText(bool withTags) {
             static const char* const close[] = {"</color>", "</b>", "</size>"};
             piece = open[(i / 3) % 3] + phrase + close[(i / 3) % 3];
         }
-        const int phraseUnits = static_cast<int>(plotwave::story::ToUtf16(phrase).size());
+        const int phraseUnits = static_cast<int>(plotwave::platform::Utf8ToUtf16(phrase).size());
         if (units + phraseUnits > kCharacters) break;
         text += piece;
         units += phraseUnits;

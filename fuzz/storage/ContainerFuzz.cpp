@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.typeResolver = [](std::string_view name) -> std::shared_ptr<Record> {
             return name.size() % 2 ? std::make_shared<Leaf>() : nullptr;
         };
-    BinarySerializer::Deserialize(bytes, options);
+    (void)BinarySerializer::Deserialize(bytes, options);
     if (auto root = BinarySerializer::Deserialize<Node>(bytes, options)) {
         // What was read can be written again.
-        BinarySerializer::Serialize(*root, BinaryWriteOptions{(data[0] & 4) != 0, BinaryCompression::None});
+        (void)BinarySerializer::Serialize(*root, BinaryWriteOptions{(data[0] & 4) != 0, BinaryCompression::None});
     }
-    BinarySerializer::DeserializeValue<std::vector<std::shared_ptr<Node>>>(bytes, options);
+    (void)BinarySerializer::DeserializeValue<std::vector<std::shared_ptr<Node>>>(bytes, options);
     return 0;
 }

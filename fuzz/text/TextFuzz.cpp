@@ -6,7 +6,7 @@
 
 #include "story/RichText.h"
 #include "story/TextLayout.h"
-#include "story/Utf16.h"
+#include "platform/text/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int length = 1 + data[0] % 24;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     FuzzTyping(bytes);
-    FuzzWrapping(ToUtf16(bytes), length);
+    FuzzWrapping(plotwave::platform::Utf8ToUtf16(bytes), length);
     std::u16string units(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
     FuzzWrapping(units, length);

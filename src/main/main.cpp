@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     World::DestroyCurrent();
     if (display && display->Windowed()) SDL_DelEventWatch(WatchWindow, &pause);
     display.reset();
-    if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
+    if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) (void)settings->Save();  // logs a failure
     plotwave::platform::CrashReporter::Process().WriteFile();
     Log::Info("Plotwave: stopped after " + std::to_string(frames) + " frames");
     return EXIT_SUCCESS;

@@ -1,6 +1,6 @@
 #include "resources/DdsDecoder.h"
 
-#include "resources/PictureBytes.h"
+#include "platform/codec/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,9 @@ namespace plotwave::resources {
 
 using platform::PictureFormat;
 using platform::PictureResult;
-using namespace picture_bytes;
+using platform::BytesMatch;
+using platform::HasBytes;
+using platform::ReadLe32;
 
 namespace {
 
@@ -28,11 +30,11 @@ struct Layout {
 
 // Picks the texture format from the pixel format block; the text says why when there is none.
 std::optional<Layout> ChooseLayout(std::span<const uint8_t> b, std::string_view& why) {
-    const uint32_t flags = Le32(b, 80), bits = Le32(b, 88);
-    const uint32_t r = Le32(b, 92), g = Le32(b, 96), bl = Le32(b, 100), a = Le32(b, 104);
+    const uint32_t flags = ReadLe32(b, 80), bits = ReadLe32(b, 88);
+    const uint32_t r = ReadLe32(b, 92), g = ReadLe32(b, 96), bl = ReadLe32(b, 100), a = ReadLe32(b, 104);
     if (flags & kFourCc) {
-        if (Matches(b, 84, "DXT1")) return Layout{PictureFormat::DXT1};
-        if (Matches(b, 84, "DXT5")) return Layout{PictureFormat::DXT5};
+        if (BytesMatch(b, 84, "DXT1")) return Layout{PictureFormat::DXT1};
+        if (BytesMatch(b, 84, "DXT5")) return Layout{PictureFormat::DXT5};
         why = "DDS: the four-character code is not supported";
         return std::nullopt;
     }
@@ -99,20 +101,20 @@ void RepackPixels32(const uint8_t* in, std::span<uint8_t> bytes) {
 
 }  // namespace
 
-bool DdsDecoder::Sniff(std::span<const uint8_t> bytes) { return Matches(bytes, 0, "DDS "); }
+bool DdsDecoder::Sniff(std::span<const uint8_t> bytes) { return BytesMatch(bytes, 0, "DDS "); }
 
 PictureResult DdsDecoder::Decode(std::span<const uint8_t> bytes, int skipLevels) {
     if (!Sniff(bytes)) return PictureResult::Refuse("DDS: not a DDS file");
     if (bytes.size() < kHeaderSize) return PictureResult::Refuse("DDS: the file ends inside its header");
-    if (Le32(bytes, 4) != 124) return PictureResult::Refuse("DDS: the header size is not 124");
-    int64_t height = Le32(bytes, 12), width = Le32(bytes, 16);
+    if (ReadLe32(bytes, 4) != 124) return PictureResult::Refuse("DDS: the header size is not 124");
+    int64_t height = ReadLe32(bytes, 12), width = ReadLe32(bytes, 16);
     if (!platform::PictureSizeAllowed(width, height))
         return PictureResult::Refuse("DDS: the picture size is 0 or above the ceiling");
     std::string_view why;
     const std::optional<Layout> layout = ChooseLayout(bytes, why);
     if (!layout) return PictureResult::Refuse(why);
 
-    const uint32_t levels = (Le32(bytes, 8) & kMipCountPresent) ? std::max<uint32_t>(Le32(bytes, 28), 1) : 1;
+    const uint32_t levels = (ReadLe32(bytes, 8) & kMipCountPresent) ? std::max<uint32_t>(ReadLe32(bytes, 28), 1) : 1;
     if (levels > uint32_t(platform::MaxMipCount(int(width), int(height))))
         return PictureResult::Refuse("DDS: more mip levels than the picture size allows");
     const uint32_t skip = uint32_t(std::min<int64_t>(std::max(skipLevels, 0), int64_t(levels) - 1));
@@ -127,7 +129,7 @@ PictureResult DdsDecoder::Decode(std::span<const uint8_t> bytes, int skipLevels)
     for (uint32_t level = skip; level < levels; ++level)
         total += platform::PictureLevelSize(layout->format, std::max<int>(1, int(width >> (level - skip))),
                                             std::max<int>(1, int(height >> (level - skip))));
-    if (!Has(bytes, at, total)) return PictureResult::Refuse("DDS: the pixel data ends early");
+    if (!HasBytes(bytes, at, total)) return PictureResult::Refuse("DDS: the pixel data ends early");
 
     platform::DecodedPicture picture;
     picture.width = int(width);

@@ -1,26 +1,28 @@
 #include "resources/HeicDecoder.h"
 
 #include "platform/core/Log.h"
-#include "resources/PictureBytes.h"
+#include "platform/codec/ByteOrder.h"
 
 namespace plotwave::resources {
 
 using platform::PictureResult;
-using namespace picture_bytes;
+using platform::BytesMatch;
+using platform::ReadBe16;
+using platform::ReadBe32;
 
 std::optional<IsoBoxReader> IsoBoxReader::Find(std::string_view type) const {
     const uint64_t end = uint64_t(start_) + length_;
     for (uint64_t at = start_; at + 8 < end;) {
-        const uint64_t size = Be32(data_, at);
+        const uint64_t size = ReadBe32(data_, at);
         if (size < 8 || size > end - at) return std::nullopt;
-        if (Matches(data_, at + 4, type)) return IsoBoxReader(data_, size_t(at + 8), size_t(size - 8));
+        if (BytesMatch(data_, at + 4, type)) return IsoBoxReader(data_, size_t(at + 8), size_t(size - 8));
         at += size;
     }
     return std::nullopt;
 }
 
 bool HeicDecoder::Sniff(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 12 && Matches(bytes, 5, "typ") && (Matches(bytes, 8, "heic") || Matches(bytes, 8, "mif1"));
+    return bytes.size() >= 12 && BytesMatch(bytes, 5, "typ") && (BytesMatch(bytes, 8, "heic") || BytesMatch(bytes, 8, "mif1"));
 }
 
 bool HeicDecoder::ReadSize(std::span<const uint8_t> bytes, int& width, int& height) {
@@ -34,7 +36,7 @@ bool HeicDecoder::ReadSize(std::span<const uint8_t> bytes, int& width, int& heig
     // Version and flags, then 32-bit width and height: 12 bytes, all read below.
     if (!ispe || ispe->Length() < 12) return false;
     const std::span<const uint8_t> box = ispe->Bytes();
-    const int w = int(Be16(box, 6)), h = int(Be16(box, 10));
+    const int w = int(ReadBe16(box, 6)), h = int(ReadBe16(box, 10));
     if (w <= 0 || h == 0) return false;
     width = w;
     height = h;

@@ -1,6 +1,6 @@
 #include "resources/KtxDecoder.h"
 
-#include "resources/PictureBytes.h"
+#include "platform/codec/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,8 @@ namespace plotwave::resources {
 
 using platform::PictureFormat;
 using platform::PictureResult;
-using namespace picture_bytes;
+using platform::HasBytes;
+using platform::ReadLe32;
 
 namespace {
 
@@ -46,22 +47,22 @@ std::optional<PictureFormat> KtxDecoder::FormatOf(uint32_t glInternalFormat) {
 PictureResult KtxDecoder::Decode(std::span<const uint8_t> bytes) {
     if (!Sniff(bytes)) return PictureResult::Refuse("KTX: not a KTX file");
     if (bytes.size() < kHeaderSize) return PictureResult::Refuse("KTX: the file ends inside its header");
-    if (Le32(bytes, 12) != kNativeEndian) return PictureResult::Refuse("KTX: big-endian files are not supported");
-    const std::optional<PictureFormat> format = FormatOf(Le32(bytes, 28));
+    if (ReadLe32(bytes, 12) != kNativeEndian) return PictureResult::Refuse("KTX: big-endian files are not supported");
+    const std::optional<PictureFormat> format = FormatOf(ReadLe32(bytes, 28));
     if (!format) return PictureResult::Refuse("KTX: the internal format is not supported");
 
-    const int64_t width = int32_t(Le32(bytes, 36)), height = int32_t(Le32(bytes, 40));
+    const int64_t width = int32_t(ReadLe32(bytes, 36)), height = int32_t(ReadLe32(bytes, 40));
     if (!platform::PictureSizeAllowed(width, height))
         return PictureResult::Refuse("KTX: the picture size is 0 or above the ceiling");
-    if (Le32(bytes, 44) > 1 || Le32(bytes, 48) > 1)
+    if (ReadLe32(bytes, 44) > 1 || ReadLe32(bytes, 48) > 1)
         return PictureResult::Refuse("KTX: array and 3D textures are not supported");
-    if (Le32(bytes, 52) != 1) return PictureResult::Refuse("KTX: cube maps are not supported");
+    if (ReadLe32(bytes, 52) != 1) return PictureResult::Refuse("KTX: cube maps are not supported");
     // 0 levels asks the loader to make the mipmaps; the file then holds level 0 only.
-    const uint32_t levels = std::max<uint32_t>(Le32(bytes, 56), 1);
+    const uint32_t levels = std::max<uint32_t>(ReadLe32(bytes, 56), 1);
     if (levels > uint32_t(platform::MaxMipCount(int(width), int(height))))
         return PictureResult::Refuse("KTX: more mip levels than the picture size allows");
-    const uint64_t keyValueBytes = Le32(bytes, 60);
-    if (!Has(bytes, kHeaderSize, keyValueBytes))
+    const uint64_t keyValueBytes = ReadLe32(bytes, 60);
+    if (!HasBytes(bytes, kHeaderSize, keyValueBytes))
         return PictureResult::Refuse("KTX: the key-value data runs past the end of the file");
 
     // KTX rows are padded to 4 bytes; the texture wants them packed, in every level.
@@ -86,10 +87,10 @@ PictureResult KtxDecoder::Decode(std::span<const uint8_t> bytes) {
         const uint64_t h = uint64_t(std::max<int64_t>(1, height >> level));
         const uint64_t packed = platform::PictureLevelSize(*format, int(w), int(h));
         const uint64_t row = w * bpp, paddedRow = (row + 3) / 4 * 4;
-        if (!Has(bytes, at, 4)) return PictureResult::Refuse("KTX: a mip level runs past the end of the file");
-        const uint64_t imageSize = Le32(bytes, at);
+        if (!HasBytes(bytes, at, 4)) return PictureResult::Refuse("KTX: a mip level runs past the end of the file");
+        const uint64_t imageSize = ReadLe32(bytes, at);
         at += 4;
-        if (!Has(bytes, at, imageSize)) return PictureResult::Refuse("KTX: a mip level runs past the end of the file");
+        if (!HasBytes(bytes, at, imageSize)) return PictureResult::Refuse("KTX: a mip level runs past the end of the file");
         const uint8_t* in = bytes.data() + at;
         if (imageSize == packed) {
             std::memcpy(out, in, packed);  // compressed, or rows that need no padding

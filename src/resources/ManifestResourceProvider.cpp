@@ -162,10 +162,14 @@ struct ManifestResourceProvider::Core {
                 Log::Error("Resources: could not encrypt '" + entry.name + "' for the cache; it is not cached");
                 return;
             }
-            WriteCacheFile(path, *sealed);
-        } else {
-            WriteCacheFile(path, bytes);
+            if (!WriteCacheFile(path, *sealed)) LogCacheWriteFailure(entry);
+        } else if (!WriteCacheFile(path, bytes)) {
+            LogCacheWriteFailure(entry);
         }
+    }
+
+    static void LogCacheWriteFailure(const ManifestEntry& entry) {
+        Log::Warning("Resources: could not write '" + entry.name + "' to the cache");
     }
 };
 

@@ -86,7 +86,7 @@ public:
     static std::string Md5Hex(std::span<const std::uint8_t> bytes);
     // Writes `path` + ".tmp", flushes it to disk and renames it over `path`. False on any failure (then no file
     // at `path` was changed).
-    static bool WriteCacheFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] static bool WriteCacheFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
     // The content store's customer-key headers for `key` (none for an empty key).
     static HeaderList CustomerKeyHeaders(std::string_view key);
     // A body passes when its MD5 matches the entry's and, when the answer carries "x-amz-meta-customhash",

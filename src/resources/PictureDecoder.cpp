@@ -8,7 +8,7 @@
 #include "resources/DdsDecoder.h"
 #include "resources/HeicDecoder.h"
 #include "resources/KtxDecoder.h"
-#include "resources/PictureBytes.h"
+#include "platform/codec/ByteOrder.h"
 #include "resources/TgaDecoder.h"
 #include "resources/WebpDecoder.h"
 
@@ -17,7 +17,8 @@
 namespace plotwave::resources {
 
 using platform::PictureResult;
-using namespace picture_bytes;
+using platform::ReadBe16;
+using platform::ReadBe32;
 
 namespace {
 
@@ -96,24 +97,24 @@ bool PictureDecoder::GetResolution(std::span<const uint8_t> b, int& width, int& 
     const uint64_t length = b.size();
     if (length <= 23) return false;
     if (IsJpeg(b)) {
-        const uint64_t first = Be16(b, 4);
+        const uint64_t first = ReadBe16(b, 4);
         if (first == 0) return false;
         // Segments: FF, marker, 16-bit length counting itself. Each step moves at least 3 bytes on.
         for (uint64_t p = first + 4; p + 8 < length;) {
-            const uint64_t segment = Be16(b, p + 2);
+            const uint64_t segment = ReadBe16(b, p + 2);
             if (segment == 0) return false;
             if ((b[p + 1] & 0xFC) == 0xC0) {
-                height = int(Be16(b, p + 5));
-                width = int(Be16(b, p + 7));
+                height = int(ReadBe16(b, p + 5));
+                width = int(ReadBe16(b, p + 7));
                 return true;
             }
             p += segment + 2;
         }
         return false;
     }
-    if (IsPng(b) && Be32(b, 12) == 0x49484452) {
-        width = int(Be32(b, 16));
-        height = int(Be32(b, 20));
+    if (IsPng(b) && ReadBe32(b, 12) == 0x49484452) {
+        width = int(ReadBe32(b, 16));
+        height = int(ReadBe32(b, 20));
         return true;
     }
     return false;

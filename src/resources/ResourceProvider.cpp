@@ -1,5 +1,8 @@
 #include "resources/ResourceProvider.h"
 
+#include "platform/codec/ByteOrder.h"
+#include "platform/text/Utf8.h"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -11,72 +14,8 @@ namespace {
 
 // --- Text decoding ---------------------------------------------------------------------------------------------
 
-void AppendCodePoint(std::string& out, std::uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-8 with every ill-formed subsequence replaced by U+FFFD (one per maximal subpart). Well-formed runs are
-// copied in one piece.
 std::string Utf8(std::span<const std::uint8_t> b) {
-    std::string out;
-    out.reserve(b.size());
-    std::size_t runStart = 0;
-    std::size_t i = 0;
-    auto flush = [&](std::size_t end) {
-        out.append(reinterpret_cast<const char*>(b.data() + runStart), end - runStart);
-    };
-    while (i < b.size()) {
-        std::uint8_t c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        }
-        std::size_t good = length == 0 ? 0 : 1;
-        while (good > 0 && good < length && i + good < b.size()) {
-            std::uint8_t next = b[i + good];
-            std::uint8_t lo = good == 1 ? low : 0x80, hi = good == 1 ? high : 0xBF;
-            if (next < lo || next > hi) break;
-            ++good;
-        }
-        if (length != 0 && good == length) {
-            i += length;
-            continue;
-        }
-        flush(i);
-        AppendCodePoint(out, 0xFFFD);
-        i += std::max<std::size_t>(good, 1);
-        runStart = i;
-    }
-    flush(b.size());
-    return out;
+    return platform::SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 // Pads a payload whose length is not a whole number of `unit`-byte code units with zero bytes: the trailing zeros
@@ -89,24 +28,11 @@ std::vector<std::uint8_t> Padded(std::span<const std::uint8_t> b, std::size_t un
 
 std::string Utf16(std::span<const std::uint8_t> payload, bool bigEndian) {
     auto b = Padded(payload, 2);
-    std::string out;
-    out.reserve(b.size());
-    auto unitAt = [&](std::size_t i) -> std::uint32_t {
-        return bigEndian ? (b[i] << 8 | b[i + 1]) : (b[i + 1] << 8 | b[i]);
-    };
-    for (std::size_t i = 0; i < b.size(); i += 2) {
-        std::uint32_t u = unitAt(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 2 < b.size()) {
-            std::uint32_t v = unitAt(i + 2);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        AppendCodePoint(out, u);  // a lone surrogate becomes U+FFFD
-    }
-    return out;
+    std::u16string units;
+    units.reserve(b.size() / 2);
+    for (std::size_t i = 0; i < b.size(); i += 2)
+        units.push_back(static_cast<char16_t>(bigEndian ? platform::LoadBe16(&b[i]) : platform::LoadLe16(&b[i])));
+    return platform::Utf16ToUtf8(units);
 }
 
 std::string Utf32Le(std::span<const std::uint8_t> payload) {
@@ -114,8 +40,7 @@ std::string Utf32Le(std::span<const std::uint8_t> payload) {
     std::string out;
     out.reserve(b.size());
     for (std::size_t i = 0; i < b.size(); i += 4)
-        AppendCodePoint(out, std::uint32_t(b[i]) | std::uint32_t(b[i + 1]) << 8 | std::uint32_t(b[i + 2]) << 16 |
-                                 std::uint32_t(b[i + 3]) << 24);
+        platform::AppendUtf8(out, platform::LoadLe32(&b[i]));
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "resources/TgaDecoder.h"
 
-#include "resources/PictureBytes.h"
+#include "platform/codec/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@ namespace plotwave::resources {
 
 using platform::PictureFormat;
 using platform::PictureResult;
-using namespace picture_bytes;
+using platform::ReadLe16;
 
 namespace {
 
@@ -62,11 +62,11 @@ TgaHeader TgaHeader::Read(std::span<const uint8_t> b) {
     h.idLength = b[0];
     h.colorMapType = b[1];
     h.imageType = b[2];
-    h.colorMapFirst = int(Le16(b, 3));
-    h.colorMapLength = int(Le16(b, 5));
+    h.colorMapFirst = int(ReadLe16(b, 3));
+    h.colorMapLength = int(ReadLe16(b, 5));
     h.colorMapEntrySize = b[7];
-    h.width = int(Le16(b, 12));
-    h.height = int(Le16(b, 14));
+    h.width = int(ReadLe16(b, 12));
+    h.height = int(ReadLe16(b, 14));
     h.pixelDepth = b[16];
     h.descriptor = b[17];
     return h;

@@ -1,6 +1,6 @@
 #include "resources/WebpDecoder.h"
 
-#include "resources/PictureBytes.h"
+#include "platform/codec/ByteOrder.h"
 
 // libwebp is linked with the program rather than looked up at run time, so a missing library or
 // function stops the program from starting instead of failing one picture at a time.
@@ -9,10 +9,11 @@
 namespace plotwave::resources {
 
 using platform::PictureResult;
-using namespace picture_bytes;
+using platform::BytesMatch;
+using platform::ReadLe32;
 
 bool WebpDecoder::Sniff(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 16 && Matches(bytes, 0, "RIFF") && Matches(bytes, 8, "WEBP");
+    return bytes.size() >= 16 && BytesMatch(bytes, 0, "RIFF") && BytesMatch(bytes, 8, "WEBP");
 }
 
 bool WebpDecoder::ReadSize(std::span<const uint8_t> b, int& width, int& height) {
@@ -20,13 +21,13 @@ bool WebpDecoder::ReadSize(std::span<const uint8_t> b, int& width, int& height) 
     const uint64_t length = b.size();
     // 64-bit offsets: a chunk size near 4 GiB moves past the end instead of wrapping back.
     for (uint64_t c = 12; c + 8 < length;) {
-        const uint64_t size = Le32(b, c + 4);
-        if (Matches(b, c, "VP8L") && c + 12 < length) {
+        const uint64_t size = ReadLe32(b, c + 4);
+        if (BytesMatch(b, c, "VP8L") && c + 12 < length) {
             width = int(((uint32_t(b[c + 10]) << 8) & 0x3FFF) | b[c + 9]) + 1;
             height = int((uint32_t(b[c + 12] & 0xF) << 10) | uint32_t(b[c + 11]) << 2 | uint32_t(b[c + 10]) >> 6) + 1;
             return true;
         }
-        if (Matches(b, c, "VP8 ") && c + 17 < length) {
+        if (BytesMatch(b, c, "VP8 ") && c + 17 < length) {
             width = int(((uint32_t(b[c + 15]) << 8) & 0x3FFF) | b[c + 14]);
             height = int(((uint32_t(b[c + 17]) << 8) & 0x3FFF) | b[c + 16]);
             if (width > 0 && height != 0) return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/codec/ByteOrder.h"
 #include "platform/codec/Zlib.h"
 
 namespace plotwave::storage {
@@ -17,15 +18,6 @@ constexpr size_t kReadMemoryPerBodyByte = 8;
 constexpr size_t kMaxReadMemory = size_t{1} << 30;
 
 uint32_t PoolWidth(size_t poolCount) { return poolCount <= 255 ? 1 : poolCount <= 65535 ? 2 : 4; }
-
-void PutInt32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-uint32_t GetUInt32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 void Report(const BinaryReadOptions& options, const std::string& text) {
     if (options.onError) options.onError(text);
@@ -118,8 +110,8 @@ std::optional<std::vector<uint8_t>> WriteContainer(StringCounter& counter, const
     std::vector<uint8_t> out(kMagic, kMagic + 4);
     out.push_back(2);
     out.push_back(compression);
-    PutInt32(out, static_cast<uint32_t>(body.size()));
-    PutInt32(out, platform::Zlib::Crc32(body));
+    platform::AppendLe32(out, static_cast<uint32_t>(body.size()));
+    platform::AppendLe32(out, platform::Zlib::Crc32(body));
     if (compression == 0) {
         out.insert(out.end(), body.begin(), body.end());
         return out;
@@ -192,7 +184,10 @@ void BodyReader::ReadTables(int32_t maxClasses) {
         entry.name = std::string(String());
         uint8_t memberCount = Tag();
         entry.members.reserve(memberCount);
-        for (uint8_t i = 0; i < memberCount; ++i) entry.members.emplace_back(String());
+        for (uint8_t i = 0; i < memberCount; ++i) {
+            entry.members.emplace_back(String());
+            if (entry.members.back() == "id") entry.storesId = true;
+        }
     }
     size_t poolCount = Count(1);
     pool_.reserve(poolCount);
@@ -210,9 +205,11 @@ std::shared_ptr<Record> BodyReader::ReadRecord(uint8_t id) {
     std::shared_ptr<Record> instance;
     Charge(entry.registered ? entry.registered->InstanceSize() + 32 : 64);
     if (entry.registered) {
+        StoredIdFollows storedId(entry.storesId);
         instance = entry.registered->Create();
         if (!instance) Report("type not found: " + entry.name);
     } else if (resolver_) {
+        StoredIdFollows storedId(entry.storesId);
         instance = resolver_(entry.name);
     } else {
         Report("type not found: " + entry.name);
@@ -377,7 +374,7 @@ std::optional<std::span<const uint8_t>> OpenBody(std::span<const uint8_t> bytes,
         return std::nullopt;
     }
     uint8_t compression = bytes[5];
-    int32_t rawLength = static_cast<int32_t>(GetUInt32(bytes.data() + 6));
+    const int32_t rawLength = platform::ReadLeSigned32(bytes, 6);
     std::span<const uint8_t> packed = bytes.subspan(kHeaderV2);
     if (compression == 0) return packed;
     if (compression > 2) {

@@ -69,26 +69,29 @@ public:
     // Nothing when the tree holds 128 or more record types, nests too deeply (a cycle), the
     // compression value is unknown, or compression fails.
     template <class T>
-    static std::optional<std::vector<uint8_t>> Serialize(const T& value, const BinaryWriteOptions& options = {}) {
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> Serialize(const T& value,
+                                                                       const BinaryWriteOptions& options = {}) {
         if constexpr (std::is_base_of_v<Record, T>) return SerializeRecord(value, options);
         else return SerializeValue(TypeOf<T>(), &value, options);
     }
 
     // The root record as a T, or null (absent bytes: without a report).
     template <class T>
-    static std::shared_ptr<T> Deserialize(std::span<const uint8_t> bytes, const BinaryReadOptions& options = {}) {
+    [[nodiscard]] static std::shared_ptr<T> Deserialize(std::span<const uint8_t> bytes,
+                                                        const BinaryReadOptions& options = {}) {
         static_assert(std::is_base_of_v<Record, T>, "Deserialize<T> reads a record; use DeserializeValue");
         std::shared_ptr<T> root;
         if (!ReadRoot(bytes, options, TypeOf<std::shared_ptr<T>>(), &root)) return nullptr;
         return root;
     }
     template <class T>
-    static std::shared_ptr<T> Deserialize(const std::vector<uint8_t>& bytes, const BinaryReadOptions& options = {}) {
+    [[nodiscard]] static std::shared_ptr<T> Deserialize(const std::vector<uint8_t>& bytes,
+                                                        const BinaryReadOptions& options = {}) {
         return Deserialize<T>(std::span<const uint8_t>(bytes), options);
     }
     template <class T>
-    static std::shared_ptr<T> Deserialize(const std::optional<std::vector<uint8_t>>& bytes,
-                                          const BinaryReadOptions& options = {}) {
+    [[nodiscard]] static std::shared_ptr<T> Deserialize(const std::optional<std::vector<uint8_t>>& bytes,
+                                                        const BinaryReadOptions& options = {}) {
         if (!bytes) return nullptr;
         return Deserialize<T>(std::span<const uint8_t>(*bytes), options);
     }
@@ -96,37 +99,41 @@ public:
     // A root of any storable kind (for example the list of records of "anl.dat"); nothing when the
     // root is absent, of another kind, or unreadable.
     template <class T>
-    static std::optional<T> DeserializeValue(const std::vector<uint8_t>& bytes, const BinaryReadOptions& options = {}) {
+    [[nodiscard]] static std::optional<T> DeserializeValue(const std::vector<uint8_t>& bytes,
+                                                           const BinaryReadOptions& options = {}) {
         return DeserializeValue<T>(std::span<const uint8_t>(bytes), options);
     }
     template <class T>
-    static std::optional<T> DeserializeValue(std::span<const uint8_t> bytes, const BinaryReadOptions& options = {}) {
+    [[nodiscard]] static std::optional<T> DeserializeValue(std::span<const uint8_t> bytes,
+                                                           const BinaryReadOptions& options = {}) {
         T root{};
         if (!ReadRoot(bytes, options, TypeOf<T>(), &root)) return std::nullopt;
         return root;
     }
 
     // The stored tree as untyped values; nothing after reporting when it cannot be read.
-    static std::optional<BinaryValue> Deserialize(std::span<const uint8_t> bytes, const BinaryReadOptions& options = {});
-    static std::optional<BinaryValue> Deserialize(const std::vector<uint8_t>& bytes,
-                                                  const BinaryReadOptions& options = {}) {
+    [[nodiscard]] static std::optional<BinaryValue> Deserialize(std::span<const uint8_t> bytes,
+                                                                const BinaryReadOptions& options = {});
+    [[nodiscard]] static std::optional<BinaryValue> Deserialize(const std::vector<uint8_t>& bytes,
+                                                                const BinaryReadOptions& options = {}) {
         return Deserialize(std::span<const uint8_t>(bytes), options);
     }
 
     // Checks the header and returns the uncompressed body, or nothing after reporting "unsupported
     // format", "unsupported version {0}", "unsupported compression {0}" or "unable to decompress data".
-    static std::optional<BinaryReadStream> CreateReadStream(std::span<const uint8_t> bytes,
-                                                            const BinaryReadOptions& options = {});
+    [[nodiscard]] static std::optional<BinaryReadStream> CreateReadStream(std::span<const uint8_t> bytes,
+                                                                          const BinaryReadOptions& options = {});
 
     // The class table of a container (for tools and tests); nothing when it cannot be read.
-    static std::optional<std::vector<BinaryClassInfo>> ReadClassTable(std::span<const uint8_t> bytes);
+    [[nodiscard]] static std::optional<std::vector<BinaryClassInfo>> ReadClassTable(std::span<const uint8_t> bytes);
 
 private:
-    static std::optional<std::vector<uint8_t>> SerializeRecord(const Record& root, const BinaryWriteOptions& options);
-    static std::optional<std::vector<uint8_t>> SerializeValue(const TypeInfo& type, const void* value,
-                                                              const BinaryWriteOptions& options);
-    static bool ReadRoot(std::span<const uint8_t> bytes, const BinaryReadOptions& options, const TypeInfo& type,
-                         void* dest);
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> SerializeRecord(const Record& root,
+                                                                             const BinaryWriteOptions& options);
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> SerializeValue(const TypeInfo& type, const void* value,
+                                                                            const BinaryWriteOptions& options);
+    [[nodiscard]] static bool ReadRoot(std::span<const uint8_t> bytes, const BinaryReadOptions& options,
+                                       const TypeInfo& type, void* dest);
 };
 
 }  // namespace plotwave::storage

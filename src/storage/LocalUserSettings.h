@@ -16,7 +16,7 @@ struct LocalUserSettings : PlaybackSettings {
     // once as an error). Never fails; the result remembers `name` for Write.
     static std::shared_ptr<LocalUserSettings> Read(std::string_view name);
     // Stores the settings under the remembered name; false on any failure (the old file stays).
-    bool Write() const;
+    [[nodiscard]] bool Write() const;
 
     const std::string& FileName() const { return fileName_; }
 

@@ -10,6 +10,22 @@
 
 namespace plotwave::storage {
 
+namespace {
+thread_local bool t_storedIdFollows = false;  // set only while one reader constructs one record
+}  // namespace
+
+Text FreshId(std::string (*draw)()) {
+    if (t_storedIdFollows) {
+        t_storedIdFollows = false;
+        return std::nullopt;
+    }
+    return draw();
+}
+
+StoredIdFollows::StoredIdFollows(bool follows) { t_storedIdFollows = follows; }
+
+StoredIdFollows::~StoredIdFollows() { t_storedIdFollows = false; }
+
 RecordType::RecordType(std::string_view fullName, const RecordType* base, Factory create, std::vector<MemberInfo> own,
                        size_t instanceSize)
     : fullName_(fullName), base_(base), create_(create), instanceSize_(instanceSize) {

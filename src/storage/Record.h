@@ -36,6 +36,19 @@ class BodyReader;
 // A stored text that may be absent (absent and "" are different stored values).
 using Text = std::optional<std::string>;
 
+// The default of a record's `id` that is a fresh identifier: `Text id = FreshId(&NewId);`, declared as the first
+// member of the record's root type. A reader constructing a record whose stored form carries `id` holds a
+// StoredIdFollows, and that record's first FreshId then draws nothing (absent): the stored value replaces it.
+Text FreshId(std::string (*draw)());
+
+class StoredIdFollows {
+public:
+    explicit StoredIdFollows(bool follows);
+    ~StoredIdFollows();
+    StoredIdFollows(const StoredIdFollows&) = delete;
+    StoredIdFollows& operator=(const StoredIdFollows&) = delete;
+};
+
 // Where a value being read goes, for the texts of "Invalid cast" reports.
 struct Place {
     enum class Kind : uint8_t { Root, Member, List, Array, DictionaryKey, DictionaryValue };

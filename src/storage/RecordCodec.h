@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/codec/ByteOrder.h"
 #include "storage/NullableContainer.h"
 #include "storage/OrderedMap.h"
 
@@ -89,13 +90,7 @@ public:
 
     void Byte(uint8_t b) { out.push_back(b); }
     void Int32(int32_t v) {
-        uint8_t b[4];
-        uint32_t u = static_cast<uint32_t>(v);
-        b[0] = static_cast<uint8_t>(u);
-        b[1] = static_cast<uint8_t>(u >> 8);
-        b[2] = static_cast<uint8_t>(u >> 16);
-        b[3] = static_cast<uint8_t>(u >> 24);
-        out.insert(out.end(), b, b + 4);
+        platform::AppendLe32(out, static_cast<uint32_t>(v));
     }
     void Float(float f) {
         uint32_t u;
@@ -118,6 +113,7 @@ private:
 struct ClassEntry {
     std::string name;
     std::vector<std::string> members;
+    bool storesId = false;  // a member is "id": constructing an instance draws no fresh id
     // Cached per read: the registry's answer and the member plan for one instance type.
     struct Step {
         // Copied out of the member's descriptor so that each value costs one look into the plan.
@@ -156,8 +152,7 @@ public:
     }
     int32_t Int32() {
         Need(4);
-        uint32_t u = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
-                     static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
+        const uint32_t u = platform::LoadLe32(p_);
         p_ += 4;
         return static_cast<int32_t>(u);
     }
@@ -179,9 +174,9 @@ public:
     // The payload of tag 251; false (reported) when the index is beyond the pool.
     bool Pooled(std::string_view& text) {
         Need(poolWidth_);
-        uint32_t index = p_[0];
-        if (poolWidth_ > 1) index |= static_cast<uint32_t>(p_[1]) << 8;
-        if (poolWidth_ > 2) index |= static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
+        const uint32_t index = poolWidth_ == 1   ? p_[0]
+                               : poolWidth_ == 2 ? platform::LoadLe16(p_)
+                                                 : platform::LoadLe32(p_);
         p_ += poolWidth_;
         if (index >= pool_.size()) return PoolIndexOutOfRange(index);
         text = pool_[index];

@@ -1,11 +1,11 @@
 #include "storage/StoredRecords.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
-#include <cstring>
 #include <mutex>
-#include <random>
+
+#include "platform/core/Random.h"
+#include "platform/text/Utf8.h"
 
 #include "storage/LocalUserSettings.h"
 #include "storage/SaveData.h"
@@ -22,14 +22,10 @@ void RegisterStorageRecords() {
 }
 
 std::string AnalyticsData::NewId() {
-    // One generator seeded once: events made in the same instant still get different ids.
-    static std::mutex mutex;
-    static std::mt19937 generator{std::random_device{}()};
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::lock_guard lock(mutex);
+    platform::Random& random = platform::Random::ForThisThread();
     std::string id(8, ' ');
-    for (char& c : id) c = kAlphabet[pick(generator)];
+    for (char& c : id) c = kAlphabet[random.Range(0, 36)];
     return id;
 }
 
@@ -39,28 +35,21 @@ namespace {
 // (so "Élise" matches "élise"); bytes that are not UTF-8 must match exactly.
 bool EqualIgnoringCase(const Text& a, const Text& b) {
     if (!a || !b) return !a && !b;
-    const uint8_t* pa = reinterpret_cast<const uint8_t*>(a->data());
-    const uint8_t* pb = reinterpret_cast<const uint8_t*>(b->data());
-    const int32_t na = static_cast<int32_t>(a->size());
-    const int32_t nb = static_cast<int32_t>(b->size());
-    int32_t ia = 0;
-    int32_t ib = 0;
-    while (ia < na && ib < nb) {
-        int32_t startA = ia;
-        int32_t startB = ib;
-        UChar32 ca = 0;
-        UChar32 cb = 0;
-        U8_NEXT(pa, ia, na, ca);
-        U8_NEXT(pb, ib, nb, cb);
-        if (ca < 0 || cb < 0) {
-            if (ca >= 0 || cb >= 0 || ia - startA != ib - startB ||
-                std::memcmp(pa + startA, pb + startB, static_cast<size_t>(ia - startA)) != 0)
-                return false;
-            continue;
+    const std::string_view ta = *a, tb = *b;
+    size_t ia = 0, ib = 0;
+    while (ia < ta.size() && ib < tb.size()) {
+        const platform::Utf8Step ca = platform::DecodeUtf8At(ta, ia);
+        const platform::Utf8Step cb = platform::DecodeUtf8At(tb, ib);
+        if (!ca.wellFormed || !cb.wellFormed) {
+            if (ca.wellFormed || cb.wellFormed || ta.substr(ia, ca.length) != tb.substr(ib, cb.length)) return false;
+        } else if (ca.codePoint != cb.codePoint &&
+                   u_toupper(static_cast<UChar32>(ca.codePoint)) != u_toupper(static_cast<UChar32>(cb.codePoint))) {
+            return false;
         }
-        if (ca != cb && u_toupper(ca) != u_toupper(cb)) return false;
+        ia += ca.length;
+        ib += cb.length;
     }
-    return ia == na && ib == nb;
+    return ia == ta.size() && ib == tb.size();
 }
 
 }  // namespace

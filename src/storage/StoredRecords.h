@@ -20,11 +20,11 @@ void RegisterStorageRecords();
 
 // A queued analytics event; each element of "anl.dat" is stored under its derived type.
 struct AnalyticsData : Record {
-    Text id = NewId();  // 8 characters of [a-z0-9], drawn when the event is made
+    Text id = FreshId(&NewId);  // 8 characters of [a-z0-9], drawn when the event is made
 
     // The event kind ("metrics", "asset_download", "review"); not stored.
     virtual std::string_view TypeName() const = 0;
-    // 8 characters drawn from "abcdefghijklmnopqrstuvwxyz0123456789" by one process-wide generator.
+    // 8 characters drawn from "abcdefghijklmnopqrstuvwxyz0123456789" by the calling thread's random source.
     static std::string NewId();
 
     PLOTWAVE_ABSTRACT_RECORD(AnalyticsData, Record, "Data.AnalyticsData", PLOTWAVE_FIELD(id))

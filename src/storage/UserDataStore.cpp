@@ -1,5 +1,6 @@
 #include "storage/UserDataStore.h"
 
+#include "platform/codec/ByteOrder.h"
 #include "platform/codec/Zlib.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
@@ -10,15 +11,6 @@ namespace {
 constexpr size_t kHeader = 12;
 constexpr size_t kMaxData = size_t{64} << 20;  // far above any file the app keeps
 constexpr const char* kBackupSuffix = ".backup";
-
-int32_t GetInt32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutInt32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 std::filesystem::path BackupOf(const std::filesystem::path& path) {
     std::filesystem::path backup = path;
@@ -83,19 +75,19 @@ std::optional<std::vector<uint8_t>> UserDataStore::Pack(std::span<const uint8_t>
     auto packed = platform::Zlib::Compress(data, platform::ZlibFormat::RawDeflate);
     if (!packed) return std::nullopt;
     std::vector<uint8_t> out(kHeader);
-    PutInt32(out.data() + 4, static_cast<uint32_t>(data.size()));
-    PutInt32(out.data() + 8, platform::Zlib::Crc32(data));
+    platform::StoreLe32(out.data() + 4, static_cast<uint32_t>(data.size()));
+    platform::StoreLe32(out.data() + 8, platform::Zlib::Crc32(data));
     out.insert(out.end(), packed->begin(), packed->end());
-    PutInt32(out.data(), static_cast<uint32_t>(out.size() - kHeader));
+    platform::StoreLe32(out.data(), static_cast<uint32_t>(out.size() - kHeader));
     return out;
 }
 
 std::optional<std::vector<uint8_t>> UserDataStore::Unpack(std::span<const uint8_t> payload) {
-    if (payload.size() < kHeader) return std::nullopt;
-    int32_t compressedLength = GetInt32(payload.data());
-    int32_t rawLength = GetInt32(payload.data() + 4);
-    uint32_t crc = static_cast<uint32_t>(GetInt32(payload.data() + 8));
-    if (compressedLength < 0 || rawLength < 0) return std::nullopt;
+    platform::ByteReader header(payload);
+    const int32_t compressedLength = header.I32();
+    const int32_t rawLength = header.I32();
+    const uint32_t crc = header.U32();
+    if (!header.Ok() || compressedLength < 0 || rawLength < 0) return std::nullopt;
     if (kHeader + static_cast<size_t>(compressedLength) > payload.size()) return std::nullopt;
     if (static_cast<size_t>(rawLength) > kMaxData) return std::nullopt;
     auto data = platform::Zlib::Inflate(payload.subspan(kHeader, static_cast<size_t>(compressedLength)),

@@ -43,25 +43,25 @@ public:
     static std::filesystem::path GetPath(std::string_view name);  // root + name (empty when refused)
     static bool IsValidName(std::string_view name);
 
-    static std::optional<std::vector<uint8_t>> Read(std::string_view name);  // ReadFile with the backup
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> Read(std::string_view name);  // ReadFile with the backup
     // Null bytes are stored as an empty array.
-    static bool Write(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes);
-    static bool Write(std::string_view name, std::span<const uint8_t> bytes);
-    static bool Write(std::string_view name, const std::vector<uint8_t>& bytes) {
+    [[nodiscard]] static bool Write(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes);
+    [[nodiscard]] static bool Write(std::string_view name, std::span<const uint8_t> bytes);
+    [[nodiscard]] static bool Write(std::string_view name, const std::vector<uint8_t>& bytes) {
         return Write(name, std::span<const uint8_t>(bytes));
     }
-    static std::optional<std::string> ReadText(std::string_view name);
-    static bool WriteText(std::string_view name, const std::optional<std::string>& text);
+    [[nodiscard]] static std::optional<std::string> ReadText(std::string_view name);
+    [[nodiscard]] static bool WriteText(std::string_view name, const std::optional<std::string>& text);
 
-    static std::optional<std::vector<uint8_t>> ReadFile(std::string_view name, bool tryBackup);
-    static bool WriteFile(std::string_view name, std::span<const uint8_t> bytes, bool keepBackup);
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> ReadFile(std::string_view name, bool tryBackup);
+    [[nodiscard]] static bool WriteFile(std::string_view name, std::span<const uint8_t> bytes, bool keepBackup);
     // Deletes the file and its backup, ignoring file errors; false only for an empty or refused name.
     static bool Delete(std::string_view name);
 
     // The 12-byte header and the raw DEFLATE data; nothing when zlib fails (out of memory).
-    static std::optional<std::vector<uint8_t>> Pack(std::span<const uint8_t> data);
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> Pack(std::span<const uint8_t> data);
     // The data of a payload, or nothing when a length or the CRC does not match.
-    static std::optional<std::vector<uint8_t>> Unpack(std::span<const uint8_t> payload);
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> Unpack(std::span<const uint8_t> payload);
 
 private:
     friend class platform::ProcessWide<UserDataStore>;

@@ -9,7 +9,7 @@
 namespace plotwave::story {
 
 struct Command : storage::Record {
-    storage::Text id = NewId();  // a fresh identifier until a stored id replaces it
+    storage::Text id = storage::FreshId(&NewId);  // a fresh identifier unless a stored one replaces it
     float startTime = 0;         // seconds from the start of the state
 
     // A random GUID as 32 lowercase hexadecimal digits in groups 8-4-4-4-12.

@@ -16,7 +16,7 @@ struct DramaData : storage::Record {
     using Orientation = story::Orientation;  // stored as DramaData+Orientation
 
     struct Chapter : storage::Record {
-        storage::Text id = Command::NewId();
+        storage::Text id = storage::FreshId(&Command::NewId);
         storage::Text path;  // the chapter's story file
         storage::Map<std::string, std::string> modules;  // e.g. "Scene2D" → the scene file
         storage::Array<std::string> assets;
@@ -25,7 +25,7 @@ struct DramaData : storage::Record {
     };
 
     struct Episode : storage::Record {
-        storage::Text id = Command::NewId();
+        storage::Text id = storage::FreshId(&Command::NewId);
         storage::Text name;
         storage::Text thumbnail;
         storage::Array<std::shared_ptr<Chapter>> chapters;
@@ -33,7 +33,7 @@ struct DramaData : storage::Record {
                         PLOTWAVE_FIELD(name), PLOTWAVE_FIELD(thumbnail), PLOTWAVE_FIELD(chapters))
     };
 
-    storage::Text id = Command::NewId();
+    storage::Text id = storage::FreshId(&Command::NewId);
     storage::Text package;
     storage::Text lang;
     storage::Text defaultPlayerName;

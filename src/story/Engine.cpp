@@ -19,18 +19,8 @@ constexpr int kMaxChainedJumps = 64;
 
 int g_liveEngines = 0;
 
-std::string Describe(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
-}
-
 void LogModuleError(std::string_view what, std::exception_ptr error) {
-    platform::Log::Error("Story: a module failed " + std::string(what) + ": " + Describe(error));
+    platform::Log::Exception("Story: a module failed " + std::string(what), error);
 }
 
 // Each side interface of `module`, looked up once when it registers rather than in every walk.
@@ -565,7 +555,7 @@ void Engine::PrepareCommands(const std::vector<std::shared_ptr<Command>>& comman
         });
     } catch (...) {
         // A loader that throws must not leave the engine busy for good: the state goes on without what is missing.
-        platform::Log::Error("Story: loading the resources of a state failed: " + Describe(std::current_exception()));
+        platform::Log::Exception("Story: loading the resources of a state failed");
         if (pendingPrepare_ == request && request->onPrepared) CompletePreparation(request);
     }
 }

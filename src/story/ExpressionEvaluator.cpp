@@ -7,6 +7,7 @@
 
 #include <unicode/uchar.h>
 
+#include "platform/text/Utf8.h"
 #include "story/NumberExpression.h"
 
 namespace plotwave::story {
@@ -20,35 +21,12 @@ constexpr std::string_view kTagClose = "/>";
 
 // --- UTF-8 ----------------------------------------------------------------------------------------------------
 
-// Decodes one code point at `pos`; returns its length, or 0 for a malformed sequence.
+// The well-formed code point at `pos`: its length, or 0 for an ill-formed sequence (which trimming and the
+// number test never pass over).
 size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    }
-    size_t length = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte(pos + i) & 0x3F);
-    }
-    cp = value;
-    return length;
+    const platform::Utf8Step step = platform::DecodeUtf8At(text, pos);
+    cp = step.codePoint;
+    return step.wellFormed ? step.length : 0;
 }
 
 // The white space that trimming removes (the full Unicode set of space separators and controls).

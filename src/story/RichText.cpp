@@ -1,6 +1,6 @@
 #include "story/RichText.h"
 
-#include "story/Utf16.h"
+#include "platform/text/Utf8.h"
 
 #include <unicode/uchar.h>
 
@@ -21,21 +21,8 @@ bool IsTagBreaker(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 int CountUnits(std::string_view text) {
     int units = 0;
-    for (size_t i = 0; i < text.size();) units += Utf16Units(DecodeUtf8(text, i));
+    for (size_t i = 0; i < text.size();) units += platform::Utf16Units(platform::NextCodePoint(text, i));
     return units;
-}
-
-// Bytes of the longest prefix of whole code points that takes at most `units` UTF-16 units.
-size_t PrefixBytes(std::string_view text, int units) {
-    size_t i = 0;
-    while (i < text.size() && units > 0) {
-        size_t next = i;
-        const int width = Utf16Units(DecodeUtf8(text, next));
-        if (width > units) break;
-        units -= width;
-        i = next;
-    }
-    return i;
 }
 
 }  // namespace
@@ -102,7 +89,7 @@ void RichText::Split() {
             tag.start = visibleLength_;
             for (size_t k = lt + 1; k < gt;) {
                 size_t next = k;
-                if (!u_isalnum(static_cast<UChar32>(DecodeUtf8(text, next)))) break;
+                if (!u_isalnum(static_cast<UChar32>(platform::NextCodePoint(text, next)))) break;
                 k = next;
                 tag.nameLength = k - lt - 1;
             }
@@ -211,7 +198,7 @@ const std::string& RichText::GetTypedText(int n) {
     // without an opening tag, and those whose opening tag opened before n.
     size_t hiddenFrom = cut.plainOffset;
     if (cut.kind == Token::Kind::TextRun && n > cut.start) {
-        const size_t shown = PrefixBytes(TextOf(cut), n - cut.start);
+        const size_t shown = platform::Utf8PrefixForUtf16Units(TextOf(cut), static_cast<size_t>(n - cut.start));
         builder_.append(source_, cut.offset, shown);
         hiddenFrom += shown;
     }

@@ -11,7 +11,7 @@ namespace plotwave::story {
 
 // Serialized base of every node kind's description; `id` names the node within its scene data.
 struct NodeDescription : storage::Record {
-    storage::Text id = Command::NewId();
+    storage::Text id = storage::FreshId(&Command::NewId);
     PLOTWAVE_ABSTRACT_RECORD(NodeDescription, storage::Record, "Plotwave.Player.Scene2D.NodeDescription",
                              PLOTWAVE_FIELD(id))
 };

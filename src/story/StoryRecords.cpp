@@ -1,8 +1,9 @@
 #include "story/StoryRecords.h"
 
 #include <mutex>
-#include <random>
 
+#include "platform/core/Guid.h"
+#include "platform/core/Random.h"
 #include "storage/StoredRecords.h"
 #include "story/Chapter.h"
 #include "story/Commands.h"
@@ -42,35 +43,7 @@ void RegisterStoryRecords() {
     });
 }
 
-std::string Command::NewId() {
-    // One generator for the process, seeded once: identifiers never repeat within a run.
-    static std::mutex mutex;
-    static std::mt19937_64 generator{[] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }()};
-    uint64_t hi, lo;
-    {
-        std::lock_guard lock(mutex);
-        hi = generator();
-        lo = generator();
-    }
-    hi = (hi & ~0xF000ull) | 0x4000ull;                  // version 4
-    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // variant 1
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id(36, '-');
-    int pos = 0;
-    auto put = [&](uint64_t v, int digits) {
-        for (int i = digits - 1; i >= 0; --i) {
-            if (pos == 8 || pos == 13 || pos == 18 || pos == 23) ++pos;
-            id[static_cast<size_t>(pos++)] = kHex[(v >> (4 * i)) & 0xF];
-        }
-    };
-    put(hi, 16);
-    put(lo, 16);
-    return id;
-}
+std::string Command::NewId() { return platform::Guid::NewV4(platform::Random::ForThisThread()); }
 
 namespace commands::scene {
 

@@ -1,7 +1,7 @@
 #include "story/TextLayout.h"
 
 #include "platform/core/Log.h"
-#include "story/Utf16.h"
+#include "platform/text/Utf8.h"
 
 #include <unicode/uchar.h>
 
@@ -33,14 +33,14 @@ std::u16string NormaliseForWrapping(std::u16string_view text) {
     return out;
 }
 
-// A position between the two halves of a surrogate pair is never a line start.
-bool CanStartLineAt(std::u16string_view text, size_t pos) {
-    if (pos > 0 && IsLowSurrogate(text[pos]) && IsHighSurrogate(text[pos - 1])) return false;
-    return TextLayout::CanStartLine(text[pos]);
+bool InsidePair(std::u16string_view text, size_t pos) {
+    return pos > 0 && pos < text.size() && platform::IsLowSurrogate(text[pos]) &&
+           platform::IsHighSurrogate(text[pos - 1]);
 }
 
-bool InsidePair(std::u16string_view text, size_t pos) {
-    return pos > 0 && pos < text.size() && IsLowSurrogate(text[pos]) && IsHighSurrogate(text[pos - 1]);
+// A position between the two halves of a surrogate pair is never a line start.
+bool CanStartLineAt(std::u16string_view text, size_t pos) {
+    return !InsidePair(text, pos) && TextLayout::CanStartLine(text[pos]);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ bool TextLayout::IsCjkText(std::u16string_view text) {
     return other < 2 * cjk;
 }
 
-bool TextLayout::IsCjkText(std::string_view utf8) { return IsCjkText(ToUtf16(utf8)); }
+bool TextLayout::IsCjkText(std::string_view utf8) { return IsCjkText(platform::Utf8ToUtf16(utf8)); }
 
 std::u16string TextLayout::WrapLines(std::u16string_view text, int lineLength) {
     if (lineLength < 1 || text.empty()) return std::u16string(text);
@@ -92,7 +92,7 @@ std::u16string TextLayout::WrapLines(std::u16string_view text, int lineLength) {
 
 std::string TextLayout::WrapLines(std::string_view utf8, int lineLength) {
     if (lineLength < 1 || utf8.empty()) return std::string(utf8);
-    return ToUtf8(WrapLines(ToUtf16(utf8), lineLength));
+    return platform::Utf16ToUtf8(WrapLines(platform::Utf8ToUtf16(utf8), lineLength));
 }
 
 }  // namespace plotwave::story

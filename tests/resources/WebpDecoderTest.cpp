@@ -1,7 +1,7 @@
 #include "resources/WebpDecoder.h"
 
 #include "platform/image/PicturePattern.h"
-#include "resources/PictureBytes.h"
+#include "platform/codec/ByteOrder.h"
 #include "resources/PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -117,11 +117,11 @@ TEST(WebpDecoderTest, OneRowStaysTwoRowsSwap) {
 TEST(WebpDecoderTest, DamagedFilesAreRefusedWithTheirReason) {
     const Bytes lossless = ReadFixture("pattern-lossless.webp");
     const Bytes extended = ReadFixture("pattern-alpha.webp");
-    ASSERT_TRUE(picture_bytes::Matches(extended, 12, "VP8X"));
+    ASSERT_TRUE(plotwave::platform::BytesMatch(extended, 12, "VP8X"));
     Bytes wrongCanvas = extended;
     wrongCanvas[24] += 1;  // VP8X canvas width - 1, low byte
     Bytes huge = lossless;
-    ASSERT_TRUE(picture_bytes::Matches(huge, 12, "VP8L"));
+    ASSERT_TRUE(plotwave::platform::BytesMatch(huge, 12, "VP8L"));
     huge[21] = 0xFF, huge[22] = 0xFF, huge[23] = 0xFF, huge[24] = 0x0F;  // 16384 x 16384
     Bytes zeroWidth = ReadFixture("pattern-lossy.webp");
     zeroWidth[26] = 0, zeroWidth[27] = 0;

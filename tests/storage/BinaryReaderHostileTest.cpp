@@ -125,7 +125,7 @@ TEST(BinaryReaderHostile, EveryCaseIsReportedAndNothingCrashes) {
             EXPECT_EQ(value->i, 9) << c.name << ": the member after it";
         }
         // The untyped read never crashes on the same bytes.
-        BinarySerializer::Deserialize(c.bytes);
+        (void)BinarySerializer::Deserialize(c.bytes);
     }
 }
 
@@ -162,8 +162,8 @@ TEST(BinaryReaderHostile, CorruptedBytesNeverCrash) {
             bad[i] = v;
             BinaryReadOptions options;
             options.onError = [](const std::string&) {};
-            BinarySerializer::Deserialize<Kinds>(bad, options);
-            BinarySerializer::Deserialize(bad, options);
+            (void)BinarySerializer::Deserialize<Kinds>(bad, options);
+            (void)BinarySerializer::Deserialize(bad, options);
         }
     }
 }

@@ -244,11 +244,12 @@ TEST(RichText, TypingReusesOneBuffer) {
     EXPECT_EQ(&text.GetTypedText(text.VisibleLength()), &text.Source());
 }
 
-TEST(RichText, InvalidUtf8CountsOneUnitPerBadByte) {
+TEST(RichText, InvalidUtf8CountsOneUnitPerIllFormedSubpart) {
+    // A lone bad byte is one unit; a cut sequence is one unit and never typed in halves.
     RichText text("a\xFF<b>\xE3\x81</b>c");
-    EXPECT_EQ(text.VisibleLength(), 5);
+    EXPECT_EQ(text.VisibleLength(), 4);
     EXPECT_EQ(text.GetTypedText(2), "a\xFF" + Hidden("\xE3\x81" "c"));
-    EXPECT_EQ(text.GetTypedText(3), "a\xFF<b>\xE3</b>" + Hidden("\x81" "c"));
+    EXPECT_EQ(text.GetTypedText(3), "a\xFF<b>\xE3\x81</b>" + Hidden("c"));
 }
 
 }  // namespace

@@ -187,6 +187,22 @@ TEST(StoryRecords, FreshIdentifiersAreDistinctGuids) {
                 DramaData::Chapter().id);
 }
 
+TEST(StoryRecords, AReaderAboutToStoreAnIdSkipsOnlyThatRecordsDraw) {
+    {
+        storage::StoredIdFollows storedId(true);
+        commands::Jump read;  // the record being read: its stored id follows
+        commands::Jump other;
+        EXPECT_FALSE(read.id);
+        EXPECT_TRUE(other.id);
+    }
+    {
+        storage::StoredIdFollows storedId(true);
+    }
+    EXPECT_TRUE(commands::Jump().id);  // a guard that saw no record leaves nothing behind
+    storage::StoredIdFollows none(false);
+    EXPECT_TRUE(Chapter().id);
+}
+
 TEST(StoryRecords, DefaultsThatDifferFromZero) {
     commands::qte::Rythm rythm;
     ASSERT_TRUE(rythm.frameColor && rythm.framePassColor && rythm.frameFailColor);

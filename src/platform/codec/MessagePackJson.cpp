@@ -4,29 +4,10 @@
 #include <cmath>
 
 #include "platform/codec/MessagePackReader.h"
+#include "platform/text/Utf8.h"
 
 namespace plotwave::platform {
 namespace {
-
-// Length of the valid UTF-8 sequence at p (1 to 4), or 0 when it is not one.
-size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
-    unsigned char c = p[0];
-    size_t n;
-    uint32_t min;
-    uint32_t cp;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { n = 2; min = 0x80; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; min = 0x800; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; min = 0x10000; cp = c & 0x07; }
-    else return 0;
-    if (n > left) return 0;
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
 
 template <class T>
 void AppendNumber(std::string& out, T value) {
@@ -124,14 +105,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
     for (size_t i = 0; i < n;) {
         unsigned char c = p[i];
         if (c >= 0x80) {
-            size_t len = Utf8SequenceLength(p + i, n - i);
-            if (len == 0) {
-                out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no valid sequence
-                ++i;
-            } else {
-                out.append(text.data() + i, len);
-                i += len;
-            }
+            const Utf8Step step = DecodeUtf8At(text, i);
+            if (step.wellFormed) out.append(text.substr(i, step.length));
+            else AppendUtf8(out, ReplacementCharacter);
+            i += step.length;
             continue;
         }
         switch (c) {

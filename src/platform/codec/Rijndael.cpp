@@ -1,5 +1,7 @@
 #include "platform/codec/Rijndael.h"
 
+#include "platform/codec/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -76,18 +78,6 @@ constexpr Tables BuildTables() {
 
 constexpr Tables kTables = BuildTables();
 
-inline std::uint32_t Load(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-
-inline void Store(std::uint8_t* p, std::uint32_t w) {
-    p[0] = static_cast<std::uint8_t>(w);
-    p[1] = static_cast<std::uint8_t>(w >> 8);
-    p[2] = static_cast<std::uint8_t>(w >> 16);
-    p[3] = static_cast<std::uint8_t>(w >> 24);
-}
-
 inline std::uint32_t SubWord(std::uint32_t w) {
     return std::uint32_t{kTables.sbox[w & 0xFF]} | (std::uint32_t{kTables.sbox[(w >> 8) & 0xFF]} << 8) |
            (std::uint32_t{kTables.sbox[(w >> 16) & 0xFF]} << 16) | (std::uint32_t{kTables.sbox[w >> 24]} << 24);
@@ -119,7 +109,7 @@ void CipherBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* in
     const auto& T = Inverse ? kTables.decrypt : kTables.encrypt;
     std::uint32_t s[Nb];
     std::uint32_t t[Nb];
-    for (int j = 0; j < Nb; ++j) s[j] = Load(in + 4 * j) ^ rk[j];
+    for (int j = 0; j < Nb; ++j) s[j] = LoadLe32(in + 4 * j) ^ rk[j];
     for (int round = 1; round < rounds; ++round) {
         rk += Nb;
 #pragma GCC unroll 8
@@ -136,7 +126,7 @@ void CipherBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* in
         const std::uint32_t w = std::uint32_t{S[s[j] & 0xFF]} | (std::uint32_t{S[(s[(j + c1) % Nb] >> 8) & 0xFF]} << 8) |
                                 (std::uint32_t{S[(s[(j + c2) % Nb] >> 16) & 0xFF]} << 16) |
                                 (std::uint32_t{S[s[(j + c3) % Nb] >> 24]} << 24);
-        Store(out + 4 * j, w ^ rk[j]);
+        StoreLe32(out + 4 * j, w ^ rk[j]);
     }
 }
 
@@ -191,7 +181,7 @@ std::optional<Rijndael> Rijndael::Create(std::span<const std::uint8_t> key, size
     const int total = nb * (cipher.rounds_ + 1);
 
     std::uint32_t* w = cipher.encryptKeys_.data();
-    for (int i = 0; i < nk; ++i) w[i] = Load(key.data() + 4 * i);
+    for (int i = 0; i < nk; ++i) w[i] = LoadLe32(key.data() + 4 * i);
     std::uint8_t roundConstant = 1;
     for (int i = nk; i < total; ++i) {
         std::uint32_t temp = w[i - 1];

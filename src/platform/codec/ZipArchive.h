@@ -24,8 +24,9 @@ public:
     static constexpr std::uint64_t kDefaultMaxEntryBytes = 512ull << 20;
 
     // Nothing, with `error` set to the library's message, when the archive cannot be read.
-    static std::unique_ptr<ZipArchive> Open(const std::string& path, std::string* error = nullptr);
-    static std::unique_ptr<ZipArchive> OpenMemory(std::vector<std::uint8_t> bytes, std::string* error = nullptr);
+    [[nodiscard]] static std::unique_ptr<ZipArchive> Open(const std::string& path, std::string* error = nullptr);
+    [[nodiscard]] static std::unique_ptr<ZipArchive> OpenMemory(std::vector<std::uint8_t> bytes,
+                                                                std::string* error = nullptr);
 
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
@@ -35,12 +36,12 @@ public:
 
     // The whole uncompressed entry, or nothing (with `error`) when it is larger than `maxBytes`, damaged, or its
     // data does not match the declared size.
-    std::optional<std::vector<std::uint8_t>> Extract(const Entry& entry, std::string* error = nullptr,
-                                                     std::uint64_t maxBytes = kDefaultMaxEntryBytes) const;
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> Extract(
+        const Entry& entry, std::string* error = nullptr, std::uint64_t maxBytes = kDefaultMaxEntryBytes) const;
 
 private:
     ZipArchive() = default;
-    bool Index(std::string* error);
+    [[nodiscard]] bool Index(std::string* error);
 
     void* archive_ = nullptr;             // zip_t
     std::vector<std::uint8_t> memory_;    // backing bytes of an archive opened from memory

@@ -77,10 +77,8 @@ void FrameLoop::RunPollers() {
         if (poller.id == 0) continue;
         try {
             poller.poll();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("FrameLoop: a poller failed: ") + e.what());
         } catch (...) {
-            Log::Error("FrameLoop: a poller failed");
+            Log::Exception("FrameLoop: a poller failed");
         }
     }
     if (pollersRemoved_) {

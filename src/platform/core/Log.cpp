@@ -23,6 +23,23 @@ void WriteToStderr(LogLevel level, std::string_view text) {
 
 }  // namespace
 
+std::string ExceptionText(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+void Log::Exception(std::string_view context, std::exception_ptr error) {
+    std::string text(context);
+    text += ": ";
+    text += ExceptionText(error);
+    Write(LogLevel::Error, text);
+}
+
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
         case LogLevel::Info: return "info";

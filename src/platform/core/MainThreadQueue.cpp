@@ -28,10 +28,8 @@ size_t MainThreadQueue::Drain() {
     for (auto& task : running_) {
         try {
             task();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("MainThread: a posted task failed: ") + e.what());
         } catch (...) {
-            Log::Error("MainThread: a posted task failed");
+            Log::Exception("MainThread: a posted task failed");
         }
     }
     running_.clear();

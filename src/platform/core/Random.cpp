@@ -33,4 +33,9 @@ Random& Random::Shared() {
     return shared;
 }
 
+Random& Random::ForThisThread() {
+    thread_local Random perThread;
+    return perThread;
+}
+
 }  // namespace plotwave::platform

@@ -1,6 +1,7 @@
 #pragma once
 // A seedable uniform random source. `Random::Shared()` is the process-wide one (seeded from the system at start,
-// re-seedable for tests); make your own instance where a sequence must be reproducible on its own.
+// re-seedable for tests; main thread only); `Random::ForThisThread()` serves draws that may happen on any thread
+// (identifiers) without a lock. Make your own instance where a sequence must be reproducible on its own.
 
 #include <cstdint>
 #include <random>
@@ -25,6 +26,8 @@ public:
     uint64_t NextBits() { return engine_(); }
 
     static Random& Shared();
+    // One instance per thread, seeded from the system's entropy source when the thread first asks.
+    static Random& ForThisThread();
 
 private:
     std::mt19937_64 engine_;

@@ -31,16 +31,6 @@ constexpr double kTimeEpsilon = 1e-9;
 
 RoutineRecord& RecordOf(Routine::Handle h) { return *h.promise().record; }
 
-void LogRoutineError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Routines: a routine failed: ") + e.what());
-    } catch (...) {
-        Log::Error("Routines: a routine failed");
-    }
-}
-
 }  // namespace
 
 // --- Routine ---
@@ -56,7 +46,7 @@ void Routine::promise_type::unhandled_exception() {
     if (continuation) {
         error = std::current_exception();  // rethrown in the awaiting routine
     } else {
-        LogRoutineError(std::current_exception());
+        Log::Exception("Routines: a routine failed");
     }
 }
 
@@ -210,7 +200,7 @@ bool RoutineScheduler::Ready(RoutineRecord& r) const {
             try {
                 return !r.predicate || r.predicate();
             } catch (...) {
-                LogRoutineError(std::current_exception());
+                Log::Exception("Routines: a routine failed");
                 r.stopped = true;
                 return false;
             }

@@ -13,10 +13,8 @@ template <class F>
 void CallHook(Component& c, const char* hook, F&& call) {
     try {
         call();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Objects: ") + hook + " of '" + c.Owner().Name() + "' failed: " + e.what());
     } catch (...) {
-        Log::Error(std::string("Objects: ") + hook + " of '" + c.Owner().Name() + "' failed");
+        Log::Exception(std::string("Objects: ") + hook + " of '" + c.Owner().Name() + "' failed");
     }
 }
 

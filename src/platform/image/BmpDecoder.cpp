@@ -8,6 +8,8 @@
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb/stb_image.h>
 
+#include "platform/codec/ByteOrder.h"
+
 #include <cstring>
 #include <memory>
 
@@ -17,39 +19,32 @@ static_assert(STBI_MAX_DIMENSIONS == kMaxPictureSide);
 
 namespace {
 
-uint32_t Le32(std::span<const uint8_t> b, size_t at) {
-    if (b.size() < at + 4) return 0;
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
 // The reader takes any compression but run-length as plain rows, and fills pixels past the end of the
 // data with zeros. So only plain and bit-field rows are taken, and only when they all fit in the file:
 // otherwise a header of a few bytes could make it fill a 60-megapixel picture from nothing.
 std::string_view CheckRows(std::span<const uint8_t> bytes, int width, int height) {
-    const uint64_t dataOffset = Le32(bytes, 10), headerSize = Le32(bytes, 14);
+    const uint64_t dataOffset = ReadLe32(bytes, 10), headerSize = ReadLe32(bytes, 14);
     const bool os2 = headerSize == 12;
     if (!os2 && headerSize < 40) return "BMP: the file is damaged";
     const size_t bitsAt = os2 ? 24 : 28;
     if (bytes.size() < bitsAt + 2 + (os2 ? 0 : 4)) return "BMP: the file is damaged";
-    const uint64_t bitCount = uint64_t(bytes[bitsAt]) | uint64_t(bytes[bitsAt + 1]) << 8;
-    const uint32_t compression = os2 ? 0 : Le32(bytes, 30);
+    const uint64_t bitCount = ReadLe16(bytes, bitsAt);
+    const uint32_t compression = os2 ? 0 : ReadLe32(bytes, 30);
     if (compression != 0 && compression != 3) return "BMP: the compression is not supported";
     const uint64_t rowBytes = (uint64_t(width) * bitCount + 31) / 32 * 4;
     if (dataOffset + rowBytes * uint64_t(height) > bytes.size()) return "BMP: the pixel data ends early";
     return {};
 }
 
-int32_t LeSigned32(std::span<const uint8_t> b, size_t at) { return int32_t(Le32(b, at)); }
-
 // The common files (24-bit, and 32-bit B, G, R, A in plain or bit-field form) are read here, straight
 // into bottom-row-first RGBA, with the reader's own rules for alpha; the rest go to the reader, whose
 // rows come top first and must be turned. False when the file is not one of the common kinds.
 bool DecodeCommon(std::span<const uint8_t> bytes, DecodedPicture& picture) {
-    const uint32_t headerSize = Le32(bytes, 14);
+    const uint32_t headerSize = ReadLe32(bytes, 14);
     if (headerSize != 40 && headerSize != 56 && headerSize != 108 && headerSize != 124) return false;
     if (bytes.size() < 14 + size_t(headerSize)) return false;
-    const int64_t width = LeSigned32(bytes, 18), signedHeight = LeSigned32(bytes, 22);
-    const uint32_t planes = Le32(bytes, 26) & 0xFFFF, bits = Le32(bytes, 28) & 0xFFFF, compression = Le32(bytes, 30);
+    const int64_t width = ReadLeSigned32(bytes, 18), signedHeight = ReadLeSigned32(bytes, 22);
+    const uint32_t planes = ReadLe16(bytes, 26), bits = ReadLe16(bytes, 28), compression = ReadLe32(bytes, 30);
     if (planes != 1 || width < 1 || signedHeight == 0 || signedHeight == INT32_MIN) return false;
     const int64_t height = signedHeight < 0 ? -signedHeight : signedHeight;
     if (!PictureSizeAllowed(width, height)) return false;
@@ -63,16 +58,16 @@ bool DecodeCommon(std::span<const uint8_t> bytes, DecodedPicture& picture) {
         const bool v4 = headerSize >= 108;
         const size_t masksAt = 54;
         if (!v4) headerEnd += 12;
-        if (bytes.size() < headerEnd || Le32(bytes, masksAt) != 0xFF0000 || Le32(bytes, masksAt + 4) != 0xFF00 ||
-            Le32(bytes, masksAt + 8) != 0xFF)
+        if (bytes.size() < headerEnd || ReadLe32(bytes, masksAt) != 0xFF0000 || ReadLe32(bytes, masksAt + 4) != 0xFF00 ||
+            ReadLe32(bytes, masksAt + 8) != 0xFF)
             return false;
-        const uint32_t alphaMask = v4 ? Le32(bytes, masksAt + 12) : 0;
+        const uint32_t alphaMask = v4 ? ReadLe32(bytes, masksAt + 12) : 0;
         if (alphaMask != 0 && alphaMask != 0xFF000000) return false;
         alphaFromFile = alphaMask != 0;
     } else {
         return false;
     }
-    const uint64_t dataOffset = Le32(bytes, 10);
+    const uint64_t dataOffset = ReadLe32(bytes, 10);
     const size_t pixelBytes = bits / 8, rowBytes = (size_t(width) * pixelBytes + 3) / 4 * 4;
     if (dataOffset < headerEnd || dataOffset + uint64_t(rowBytes) * uint64_t(height) > bytes.size()) return false;
 

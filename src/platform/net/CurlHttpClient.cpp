@@ -50,13 +50,30 @@ std::string TrimSpace(std::string_view text) {
 
 }  // namespace
 
+struct CurlEasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct CurlListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHeaderList = std::unique_ptr<curl_slist, CurlListFree>;
+
+// Appends a line; false when curl could not (the list it had is kept, and freed with it).
+bool Append(CurlHeaderList& list, const char* line) {
+    curl_slist* longer = curl_slist_append(list.get(), line);
+    if (!longer) return false;
+    (void)list.release();
+    list.reset(longer);
+    return true;
+}
+
 struct CurlHttpClient::Transfer {
     HttpRequest request;
     HttpCallback onDone;
     int redirectsLeft = 0;
     std::optional<Clock::time_point> deadline;  // of the whole exchange, set when its first request starts
-    CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
+    CurlHeaderList headerList;                   // declared before the handle that points at it, so freed after
+    std::unique_ptr<CURL, CurlEasyCleanup> easy;
     HttpResponse response;
     bool tooLarge = false;
     bool spillFailed = false;
@@ -66,11 +83,7 @@ struct CurlHttpClient::Transfer {
     std::FILE* spill = nullptr;
     std::filesystem::path spillPath;
 
-    ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
-        DropSpill();
-    }
+    ~Transfer() { DropSpill(); }
 
     void DropSpill() {
         if (spill) std::fclose(spill);
@@ -172,7 +185,7 @@ CurlHttpClient::CurlHttpClient(std::size_t maxTransfers) : maxTransfers_(std::ma
 CurlHttpClient::~CurlHttpClient() {
     std::vector<std::unique_ptr<Transfer>> pending;
     for (auto& transfer : running_) {
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy.get());
         pending.push_back(std::move(transfer));
     }
     running_.clear();
@@ -226,7 +239,7 @@ bool CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
     for (const auto& [name, value] : request.headers)
         if (!IsValidHeaderName(name) || !IsValidHeaderValue(value)) t.response.error = "invalid header";
     if (t.response.error.empty()) {
-        t.easy = curl_easy_init();
+        t.easy.reset(curl_easy_init());
         if (!t.easy) t.response.error = "could not start the request";
     }
     if (!t.response.error.empty()) {
@@ -234,7 +247,7 @@ bool CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
         return false;
     }
 
-    CURL* easy = t.easy;
+    CURL* easy = t.easy.get();
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -255,25 +268,26 @@ bool CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
 
     bool hasContentType = false;
+    bool listed = true;
     for (const auto& [name, value] : request.headers) {
         if (HeaderNameEquals(name, "Content-Type")) hasContentType = true;
         std::string line = value.empty() ? name + ";" : name + ": " + value;  // "Name;" sends an empty value
-        t.headerList = curl_slist_append(t.headerList, line.c_str());
+        listed = listed && Append(t.headerList, line.c_str());
     }
-    t.headerList = curl_slist_append(t.headerList, "Expect:");  // no 100-continue round trip
+    listed = listed && Append(t.headerList, "Expect:");  // no 100-continue round trip
     if (request.method == HttpMethod::Post) {
-        if (!hasContentType) t.headerList = curl_slist_append(t.headerList, "Content-Type: application/octet-stream");
+        if (!hasContentType) listed = listed && Append(t.headerList, "Content-Type: application/octet-stream");
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList.get());
 
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-        curl_easy_cleanup(t.easy);
-        t.easy = nullptr;
+    // A request whose headers could not all be listed is not sent without them.
+    if (!listed || curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        t.easy.reset();
         t.response.error = "could not start the request";
     }
     running_.push_back(std::move(transfer));
@@ -322,7 +336,7 @@ void CurlHttpClient::Finish(Transfer& t, int curlCode, std::vector<std::unique_p
     running_.erase(it);
 
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     auto code = static_cast<CURLcode>(curlCode);
     if (code != CURLE_OK) {
@@ -346,7 +360,7 @@ void CurlHttpClient::Finish(Transfer& t, int curlCode, std::vector<std::unique_p
 
     if (IsRedirect(t.response.status) && t.redirectsLeft > 0) {
         char* location = nullptr;
-        curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+        curl_easy_getinfo(t.easy.get(), CURLINFO_REDIRECT_URL, &location);
         auto from = ParseAbsoluteUrl(t.request.url);
         auto to = location ? ParseAbsoluteUrl(location) : std::nullopt;
         if (to && (to->scheme == "http" || to->scheme == "https")) {

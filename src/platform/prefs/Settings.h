@@ -43,7 +43,7 @@ public:
 
     // Writes the store when it changed since it was loaded or saved; false (logged) when the write failed, in which
     // case the file keeps its previous content and the changes stay pending.
-    bool Save();
+    [[nodiscard]] bool Save();
     // Reads the file again, dropping unsaved changes.
     void Reload();
     bool HasUnsavedChanges() const { return dirty_; }

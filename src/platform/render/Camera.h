@@ -26,7 +26,7 @@ public:
     // Renders the world now into the camera's target.
     void Render();
     // Renders into a temporary texture of the camera's pixel size and saves it as PNG.
-    bool SaveScreenshot(const std::filesystem::path& path, std::string* error = nullptr);
+    [[nodiscard]] bool SaveScreenshot(const std::filesystem::path& path, std::string* error = nullptr);
     bool Capture(RgbaImage& image, std::string* error = nullptr);
 
     // Every enabled camera of `world`, in ascending depth (the order they were enabled on ties).

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -152,15 +153,110 @@ std::string VariantKey(uint64_t shaderId, std::span<const std::string> variant) 
     return key;
 }
 
+// ---- context handles: each owner releases its EGL or SDL object on every path out, failures included ----
+
+// EGL terminates a display for every user at once, and hands every caller the same one: so each device holds a
+// counted use, and the display is terminated when the last device lets go.
+class EglDisplayUse {
+public:
+    EglDisplayUse() = default;
+    EglDisplayUse(const EglDisplayUse&) = delete;
+    EglDisplayUse& operator=(const EglDisplayUse&) = delete;
+    ~EglDisplayUse() {
+        if (display_ == EGL_NO_DISPLAY) return;
+        std::lock_guard lock(Mutex());
+        if (--Users()[display_] == 0) {
+            Users().erase(display_);
+            eglTerminate(display_);
+        }
+    }
+    // Initialises the display (once for all users); false, holding nothing, when EGL refuses.
+    bool Initialise(EGLDisplay display) {
+        std::lock_guard lock(Mutex());
+        int& users = Users()[display];
+        EGLint major = 0, minor = 0;
+        if (users == 0 && !eglInitialize(display, &major, &minor)) {
+            Users().erase(display);
+            return false;
+        }
+        ++users;
+        display_ = display;
+        return true;
+    }
+    EGLDisplay Get() const { return display_; }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<EGLDisplay, int>& Users() {
+        static std::map<EGLDisplay, int> users;
+        return users;
+    }
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+};
+
+// A context or surface of one display; declared after its display, so it goes first.
+template <class Handle, Handle None, EGLBoolean (*Destroy)(EGLDisplay, Handle)>
+class EglObject {
+public:
+    EglObject() = default;
+    EglObject(const EglObject&) = delete;
+    EglObject& operator=(const EglObject&) = delete;
+    ~EglObject() { Reset(EGL_NO_DISPLAY, None); }
+    void Reset(EGLDisplay display, Handle handle) {
+        if (handle_ != None) {
+            // Released only when it is the one current (another device's context stays current).
+            if (eglGetCurrentContext() == handle_ || eglGetCurrentSurface(EGL_DRAW) == handle_)
+                eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            Destroy(display_, handle_);
+        }
+        display_ = display;
+        handle_ = handle;
+    }
+    Handle Get() const { return handle_; }
+
+private:
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    Handle handle_ = None;
+};
+using EglContext = EglObject<EGLContext, EGL_NO_CONTEXT, eglDestroyContext>;
+using EglSurface = EglObject<EGLSurface, EGL_NO_SURFACE, eglDestroySurface>;
+
+// SDL's video subsystem, quit when the owner goes (SDL counts its own starts).
+class SdlVideo {
+public:
+    SdlVideo() = default;
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    ~SdlVideo() {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool Start() { return started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+
+private:
+    bool started_ = false;
+};
+
+struct SdlWindowClose {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct SdlGlContextDelete {
+    void operator()(void* context) const { SDL_GL_DeleteContext(context); }
+};
+
 }  // namespace
 
 struct GlDevice::State {
-    // Context: EGL off-screen, or an SDL window.
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface surface = EGL_NO_SURFACE;
-    SDL_Window* window = nullptr;
-    SDL_GLContext sdlContext = nullptr;
+    // Context: EGL off-screen, or an SDL window. Members go in reverse order: the context before its surface,
+    // window or display.
+    EglDisplayUse display;
+    EglSurface surface;
+    EglContext context;
+    SdlVideo video;
+    std::unique_ptr<SDL_Window, SdlWindowClose> window;
+    std::unique_ptr<void, SdlGlContextDelete> sdlContext;
     Vec2i screen;
     GLuint screenFramebuffer = 0;  // off-screen: the frame buffer standing in for the screen
     GLuint screenColor = 0;
@@ -178,8 +274,9 @@ struct GlDevice::State {
     std::set<uint64_t> warnedTextures;
 
     void MakeCurrent() const {
-        if (window) SDL_GL_MakeCurrent(window, sdlContext);
-        else if (eglGetCurrentContext() != context) eglMakeCurrent(display, surface, surface, context);
+        if (window) SDL_GL_MakeCurrent(window.get(), sdlContext.get());
+        else if (eglGetCurrentContext() != context.Get())
+            eglMakeCurrent(display.Get(), surface.Get(), surface.Get(), context.Get());
     }
     void Setup();
     void Sweep();
@@ -202,19 +299,18 @@ std::unique_ptr<GlDevice> GlDevice::CreateOffscreen(Vec2i size, std::string* err
     auto state = std::make_unique<State>();
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     bool surfaceless = clientExtensions && std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless");
+    EGLDisplay display = EGL_NO_DISPLAY;
     if (surfaceless) {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay)
-            state->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (getPlatformDisplay) display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     }
-    if (state->display == EGL_NO_DISPLAY) {
+    if (display == EGL_NO_DISPLAY) {
         surfaceless = false;
-        state->display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     }
-    if (state->display == EGL_NO_DISPLAY) return fail("EGL has no display (no surfaceless platform, no default)");
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(state->display, &major, &minor))
+    if (display == EGL_NO_DISPLAY) return fail("EGL has no display (no surfaceless platform, no default)");
+    if (!state->display.Initialise(display))
         return fail("eglInitialize failed (error 0x" + std::to_string(eglGetError()) + ")");
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
@@ -222,27 +318,18 @@ std::unique_ptr<GlDevice> GlDevice::CreateOffscreen(Vec2i size, std::string* err
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    eglChooseConfig(state->display, configAttributes, &config, 1, &count);
-    if (count < 1 && !surfaceless) {
-        eglTerminate(state->display);
-        return fail("EGL offers no OpenGL ES 3 pbuffer configuration");
-    }
+    eglChooseConfig(display, configAttributes, &config, 1, &count);
+    if (count < 1 && !surfaceless) return fail("EGL offers no OpenGL ES 3 pbuffer configuration");
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-    state->context = eglCreateContext(state->display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                      contextAttributes);
-    if (state->context == EGL_NO_CONTEXT) {
-        eglTerminate(state->display);
-        return fail("EGL could not create an OpenGL ES 3 context");
-    }
+    state->context.Reset(display, eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                                   contextAttributes));
+    if (state->context.Get() == EGL_NO_CONTEXT) return fail("EGL could not create an OpenGL ES 3 context");
     if (!surfaceless) {
         const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-        state->surface = eglCreatePbufferSurface(state->display, config, pbufferAttributes);
+        state->surface.Reset(display, eglCreatePbufferSurface(display, config, pbufferAttributes));
     }
-    if (!eglMakeCurrent(state->display, state->surface, state->surface, state->context)) {
-        eglDestroyContext(state->display, state->context);
-        eglTerminate(state->display);
+    if (!eglMakeCurrent(display, state->surface.Get(), state->surface.Get(), state->context.Get()))
         return fail("EGL could not make the context current");
-    }
     state->screen = size;
     glGenFramebuffers(1, &state->screenFramebuffer);
     glGenRenderbuffers(1, &state->screenColor);
@@ -250,8 +337,11 @@ std::unique_ptr<GlDevice> GlDevice::CreateOffscreen(Vec2i size, std::string* err
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, state->screenFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, state->screenColor);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        return fail("the off-screen frame buffer is incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &state->screenFramebuffer);
+        glDeleteRenderbuffers(1, &state->screenColor);
+        return fail("the off-screen frame buffer is incomplete");  // the context and display go with the state
+    }
     state->Setup();
     return std::unique_ptr<GlDevice>(new GlDevice(std::move(state)));
 }
@@ -262,35 +352,24 @@ std::unique_ptr<GlDevice> GlDevice::CreateWindowed(const std::string& title, Vec
         return nullptr;
     };
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+    auto state = std::make_unique<State>();
+    if (!state->video.Start()) return fail(std::string("no display: ") + SDL_GetError());
     // Without a display SDL falls back to drivers that show nothing; the off-screen device serves then.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev")
         return fail("no display (only SDL's '" + driver + "' video driver)");
-    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    auto state = std::make_unique<State>();
-    state->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!state->window) {
-        std::string why = std::string("could not open a window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail(why);
-    }
-    state->sdlContext = SDL_GL_CreateContext(state->window);
-    if (!state->sdlContext) {
-        std::string why = std::string("no OpenGL ES 3 context for the window: ") + SDL_GetError();
-        SDL_DestroyWindow(state->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail(why);
-    }
+    state->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                         size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!state->window) return fail(std::string("could not open a window: ") + SDL_GetError());
+    state->sdlContext.reset(SDL_GL_CreateContext(state->window.get()));
+    if (!state->sdlContext) return fail(std::string("no OpenGL ES 3 context for the window: ") + SDL_GetError());
     SDL_GL_SetSwapInterval(1);
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(state->window, &w, &h);
+    SDL_GL_GetDrawableSize(state->window.get(), &w, &h);
     state->screen = {w, h};
     state->Setup();
     return std::unique_ptr<GlDevice>(new GlDevice(std::move(state)));
@@ -345,18 +424,11 @@ GlDevice::~GlDevice() {
     if (s.blitProgram) glDeleteProgram(s.blitProgram);
     glDeleteBuffers(1, &s.quadBuffer);
     glDeleteVertexArrays(1, &s.vertexArray);
-    if (s.window) {
-        SDL_GL_DeleteContext(s.sdlContext);
-        SDL_DestroyWindow(s.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
+    if (!s.window) {
+        glDeleteFramebuffers(1, &s.screenFramebuffer);
+        glDeleteRenderbuffers(1, &s.screenColor);
     }
-    glDeleteFramebuffers(1, &s.screenFramebuffer);
-    glDeleteRenderbuffers(1, &s.screenColor);
-    eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
-    eglDestroyContext(s.display, s.context);
-    // The display is left initialised: Mesa shares it per process, and another device may still use it.
+    // The context, its surface or window and the display are released by the state's owners.
 }
 
 std::string_view GlDevice::Name() const {
@@ -389,7 +461,7 @@ bool GlDevice::PumpEvents() {
         if (event.type == SDL_QUIT) open = false;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(state_->window, &w, &h);
+            SDL_GL_GetDrawableSize(state_->window.get(), &w, &h);
             state_->screen = {w, h};
         }
     }
@@ -784,7 +856,7 @@ void GlDevice::Present() {
     State& s = *state_;
     s.MakeCurrent();
     s.Sweep();
-    if (s.window) SDL_GL_SwapWindow(s.window);
+    if (s.window) SDL_GL_SwapWindow(s.window.get());
     else glFlush();
 }
 

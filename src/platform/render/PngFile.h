@@ -15,7 +15,7 @@ struct RgbaImage {
 };
 
 // Writes the image (top row first in the file, as PNG viewers expect); false with `error` set.
-bool WritePng(const std::filesystem::path& path, const RgbaImage& image, std::string* error = nullptr);
+[[nodiscard]] bool WritePng(const std::filesystem::path& path, const RgbaImage& image, std::string* error = nullptr);
 // Reads any PNG as RGBA8; false with `error` set on a missing or malformed file.
 bool ReadPng(const std::filesystem::path& path, RgbaImage& image, std::string* error = nullptr);
 

@@ -17,9 +17,10 @@ public:
     // target is left untouched) and reads it back.
     static bool CaptureCamera(const CameraView& camera, std::span<const DrawItem> items, RgbaImage& image,
                               std::string* error = nullptr);
-    static bool Save(const RenderTexture* texture, const std::filesystem::path& path, std::string* error = nullptr);
-    static bool SaveCamera(const CameraView& camera, std::span<const DrawItem> items, const std::filesystem::path& path,
-                           std::string* error = nullptr);
+    [[nodiscard]] static bool Save(const RenderTexture* texture, const std::filesystem::path& path,
+                                   std::string* error = nullptr);
+    [[nodiscard]] static bool SaveCamera(const CameraView& camera, std::span<const DrawItem> items,
+                                         const std::filesystem::path& path, std::string* error = nullptr);
 };
 
 }  // namespace plotwave::platform

@@ -26,33 +26,6 @@ std::string_view FontStyleName(FontStyle style) {
     return "Normal";
 }
 
-std::u32string DecodeUtf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = length > 0 && i + static_cast<size_t>(length) <= text.size();
-        for (int k = 1; ok && k < length; ++k) {
-            auto c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if ((c >> 6) != 0x2) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
-        }
-        static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(length);
-    }
-    return out;
-}
-
 namespace {
 FT_Library Library() {
     static FT_Library library = [] {

@@ -16,9 +16,6 @@ enum class FontStyle { Normal, Bold, Italic, BoldItalic };
 
 std::string_view FontStyleName(FontStyle style);
 
-// Decodes UTF-8; malformed bytes become U+FFFD, one per bad byte.
-std::u32string DecodeUtf8(std::string_view text);
-
 struct GlyphBitmap {
     int width = 0;
     int height = 0;

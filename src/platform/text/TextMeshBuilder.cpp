@@ -1,5 +1,7 @@
 #include "platform/text/TextMeshBuilder.h"
 
+#include "platform/text/Utf8.h"
+
 #include <algorithm>
 
 namespace plotwave::platform {

@@ -1,5 +1,7 @@
 #include "platform/text/TextMetrics.h"
 
+#include "platform/text/Utf8.h"
+
 namespace plotwave::platform {
 
 float TextMetrics::Width(std::string_view utf8, float size, FontStyle style) const {

@@ -15,7 +15,7 @@ std::string GetOrCreate(const char* key) {
     value = platform::Guid::NewV4();  // from the system's entropy source: the guid is a password
     std::erase(value, '-');
     settings.SetString(key, value);
-    settings.Save();  // at once, so the value survives an abrupt end of the process
+    (void)settings.Save();  // at once, so the value survives an abrupt end of the process (a failure is logged)
     return value;
 }
 

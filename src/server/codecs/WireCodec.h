@@ -489,7 +489,7 @@ std::string TypeName() {
 // ---- public entry points --------------------------------------------------------------------------
 
 template <class T>
-struct Decoded {
+struct [[nodiscard]] Decoded {
     bool ok = false;
     Nullable<T> value;    // null when the bytes held nil
     size_t readSize = 0;  // bytes consumed from the offset (1 for nil)

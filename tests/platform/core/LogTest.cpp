@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 using namespace plotwave::platform;
@@ -23,4 +24,25 @@ TEST(Log, CaptureRecordsLevelsAndRestoresPreviousSink) {
     Log::SetSink(std::move(before));
     ASSERT_EQ(outer.size(), 1u);
     EXPECT_EQ(outer[0], "after");
+}
+
+TEST(Log, ExceptionsAreLoggedWithTheirTextOrAsUnknown) {
+    LogCapture capture;
+    try {
+        throw std::runtime_error("disk full");
+    } catch (...) {
+        Log::Exception("Storage: could not save");
+    }
+    try {
+        throw 42;
+    } catch (...) {
+        Log::Exception("Story: a module failed");
+    }
+    Log::Exception("Routines: a routine failed", nullptr);
+    const auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].text, "Storage: could not save: disk full");
+    EXPECT_EQ(entries[1].text, "Story: a module failed: unknown error");
+    EXPECT_EQ(entries[2].text, "Routines: a routine failed: unknown error");
+    EXPECT_EQ(capture.Count(LogLevel::Error), 3u);
 }

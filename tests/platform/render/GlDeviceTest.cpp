@@ -311,3 +311,18 @@ TEST_F(GlDeviceTest, ASmallSceneRendersOffScreenToPng) {
     EXPECT_EQ(device_->Pool().LentCount(), 0u);
     std::filesystem::remove(file);
 }
+
+TEST_F(GlDeviceTest, ClosingASecondDeviceLeavesTheSharedDisplayToTheFirst) {
+    std::string why;
+    auto second = GlDevice::CreateOffscreen({8, 8}, &why);
+    ASSERT_TRUE(second) << why;
+    second.reset();  // its context goes; the display stays while this suite's device uses it
+    auto picture = Texture2D::Create(1, 1, TextureFormat::RGBA32);
+    ASSERT_TRUE(picture->SetPixels32(std::vector<uint8_t>{10, 20, 30, 40}));
+    auto target = device_->Pool().GetTemporary(1, 1);
+    device_->Blit(picture, target, {1, 1}, {0, 0});
+    std::vector<uint8_t> pixel;
+    ASSERT_TRUE(device_->ReadPixels(target.get(), {0, 0, 1, 1}, pixel));
+    EXPECT_EQ(pixel, (std::vector<uint8_t>{10, 20, 30, 40}));
+    device_->Pool().Release(target);
+}

@@ -10,22 +10,6 @@
 
 using namespace plotwave::platform;
 
-TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
-    struct Case {
-        std::string in;
-        std::u32string out;
-    } cases[] = {
-        {"Hi", U"Hi"},
-        {"\xE3\x81\x82\xE3\x80\x82", U"あ。"},
-        {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"a\xFFz", U"a\uFFFDz"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong '/'
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
-        {"\xE3\x81", U"\uFFFD\uFFFD"},           // cut short
-    };
-    for (const auto& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;
-}
-
 TEST(FontLibraryTest, LoadsTheBundledLatinAndJapaneseFonts) {
     const FontLibrary& fonts = FontLibrary::Default();
     ASSERT_EQ(fonts.Count(), 5u);
