@@ -14,7 +14,7 @@
 #include "story/Commands.h"
 #include "story/DramaData.h"
 #include "story/Scene2DData.h"
-#include "story/StoryRecords.h"
+#include "scene2d/SceneRecords.h"
 #include "tools/sim-server/SimFixture.h"
 #include "tools/storybuild/StoryJson.h"
 
@@ -202,7 +202,7 @@ std::string StoryBuilder::GeneratedPurchaseId(const std::string& chapterId, int 
 }
 
 BuildResult StoryBuilder::Build(const fs::path& sourceFolder, const fs::path& outFolder) {
-    story::RegisterStoryRecords();
+    scene2d::RegisterSceneRecords();  // the story records and the scene's node descriptions
     BuildResult result;
     BuildState build(sourceFolder, result.errors);
     auto drama = build.ReadJson("drama.json", (sourceFolder / "drama.json").string());

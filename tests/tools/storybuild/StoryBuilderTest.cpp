@@ -17,7 +17,7 @@
 #include "story/Commands.h"
 #include "story/DramaData.h"
 #include "story/Scene2DData.h"
-#include "story/StoryRecords.h"
+#include "scene2d/SceneRecords.h"
 #include "tools/sim-server/SimWorld.h"
 #include "tools/storybuild/RecordJsonCompare.h"
 
@@ -44,7 +44,7 @@ json Json(const fs::path& path) {
 class BuiltSample : public ::testing::Test {
 protected:
     void SetUp() override {
-        story::RegisterStoryRecords();
+        scene2d::RegisterSceneRecords();
         auto xml = Bytes(kBuilt / "manifest.xml");
         manifest = resources::ResourceManifest::Parse(std::string(xml.begin(), xml.end()));
         ASSERT_TRUE(manifest) << "the sample was not built into " << kBuilt;
@@ -100,9 +100,11 @@ TEST_F(BuiltSample, TheBuiltChapterReadsBackEqualToItsSource) {
     EXPECT_EQ(sounds, 1u);
     EXPECT_EQ(ends, 1u);
     auto scene = storage::BinarySerializer::Deserialize<story::Scene2DData>(Content("scenes/ep1-ch1.bytes"));
-    ASSERT_TRUE(scene && scene->layers);
+    ASSERT_TRUE(scene && scene->layers && scene->descriptions);
     EXPECT_EQ(scene->width, 1080);
     EXPECT_EQ(scene->layers->size(), 2u);
+    ASSERT_EQ(scene->descriptions->size(), 1u);
+    EXPECT_EQ(*scene->descriptions->front()->id, "stage");
 }
 
 TEST_F(BuiltSample, TheDramaFileAndTheRemapReadBack) {
