@@ -16,6 +16,7 @@
 #include "story/Scene2DData.h"
 #include "scene2d/SceneRecords.h"
 #include "tools/sim-server/SimFixture.h"
+#include "tools/storybuild/StoredLists.h"
 #include "tools/storybuild/StoryJson.h"
 
 namespace plotwave::tools::storybuild {
@@ -131,10 +132,10 @@ bool Int(BuildState& build, const json& object, const char* key, const std::stri
 void PaidChoices(const story::Chapter& chapter, const std::string& chapterId, std::int32_t rubyPrice,
                  server::ChapterPurchase base, server::ListOf<server::ChapterPurchase>& products) {
     int group = 0;
-    for (const auto& state : chapter.states) {
+    for (const auto& state : Items(chapter.states)) {
         if (!state) continue;
         int index = 0;
-        for (const auto& command : state->commands) {
+        for (const auto& command : Items(state->commands)) {
             auto* choice = dynamic_cast<story::commands::ui::Choice*>(command.get());
             if (!choice) continue;
             std::string id;
@@ -333,17 +334,17 @@ BuildResult StoryBuilder::Build(const fs::path& sourceFolder, const fs::path& ou
                 }
                 std::string name = asset.get<std::string>();
                 if (build.Copy(name, at + ".assets").empty()) continue;
-                chapter->assets.push_back(name);
+                Append(chapter->assets, name);
                 folder["assets"].push_back(name);
             }
-            episode->chapters.push_back(chapter);
+            Append(episode->chapters, chapter);
             folders.push_back(folder);
             info.chapter_list->emplace_back(server::ChapterInfo{serverChapter, chapterId, serverEpisode, order, tickets});
         }
         ++storyId;
         info.episode_list->emplace_back(server::EpisodeInfo{serverEpisode, *episode->id, episode->name, "", storyId, 0,
                                                             order, dramaId});
-        record.episodes.push_back(episode);
+        Append(record.episodes, episode);
         episodeAssets.push_back(groupAssets);
         manifestChapters.push_back(folders);
     }

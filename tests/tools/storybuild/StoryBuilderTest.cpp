@@ -20,6 +20,7 @@
 #include "scene2d/SceneRecords.h"
 #include "tools/sim-server/SimWorld.h"
 #include "tools/storybuild/RecordJsonCompare.h"
+#include "tools/storybuild/StoredLists.h"
 
 namespace plotwave::tools::storybuild {
 namespace {
@@ -90,8 +91,8 @@ TEST_F(BuiltSample, TheBuiltChapterReadsBackEqualToItsSource) {
     auto chapter = storage::BinarySerializer::Deserialize<story::Chapter>(Content("chapters/ep1-ch1.bytes"));
     ASSERT_TRUE(chapter);
     size_t premium = 0, sounds = 0, ends = 0;
-    for (const auto& state : chapter->states)
-        for (const auto& command : state->commands) {
+    for (const auto& state : Items(chapter->states))
+        for (const auto& command : Items(state->commands)) {
             premium += dynamic_cast<story::commands::ui::PremiumChoice*>(command.get()) != nullptr;
             sounds += dynamic_cast<story::commands::audio::PlaySFX*>(command.get()) != nullptr;
             ends += dynamic_cast<story::commands::ui::ChapterEnd*>(command.get()) != nullptr;
@@ -112,13 +113,14 @@ TEST_F(BuiltSample, TheDramaFileAndTheRemapReadBack) {
     ASSERT_TRUE(drama);
     EXPECT_EQ(*drama->package, "com.plotwave.sample");
     EXPECT_EQ(*drama->defaultPlayerName, "Alex");
-    ASSERT_EQ(drama->episodes.size(), 2u);
-    const auto& first = *drama->episodes[0]->chapters[0];
+    const auto& episodes = Items(drama->episodes);
+    ASSERT_EQ(episodes.size(), 2u);
+    const auto& first = *Items(episodes[0]->chapters).at(0);
     EXPECT_EQ(*first.id, "ep1-ch1");
     EXPECT_EQ(*first.path, "chapters/ep1-ch1.bytes");
     EXPECT_EQ(*first.modules.Find("Scene2D"), "scenes/ep1-ch1.bytes");
-    EXPECT_THAT(first.assets, ::testing::ElementsAre("pictures/harbor.png", "pictures/mia.png", "sounds/gulls.wav"));
-    EXPECT_EQ(*drama->episodes[1]->thumbnail, "pictures/ep2-thumb.png");
+    EXPECT_THAT(Items(first.assets), ::testing::ElementsAre("pictures/harbor.png", "pictures/mia.png", "sounds/gulls.wav"));
+    EXPECT_EQ(*episodes[1]->thumbnail, "pictures/ep2-thumb.png");
 
     auto remap = storage::BinarySerializer::DeserializeValue<storage::OrderedMap<std::int32_t, std::string>>(
         Content("chapters/ep1-ch1.bytes.remap"));

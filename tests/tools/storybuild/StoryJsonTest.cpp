@@ -10,6 +10,7 @@
 #include "story/Commands.h"
 #include "story/StoryRecords.h"
 #include "tools/storybuild/RecordJsonCompare.h"
+#include "tools/storybuild/StoredLists.h"
 
 namespace plotwave::tools::storybuild {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(StoryJsonTest, AChapterReadsBackEqualToItsSource) {
     auto stored = storage::BinarySerializer::Deserialize(*bytes);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(testing::SameAsSource(EveryKind(), *stored));
-    auto* text = dynamic_cast<commands::ui::Text*>(chapter->states.at(0)->commands.at(0).get());
+    auto* text = dynamic_cast<commands::ui::Text*>(Items(Items(chapter->states).at(0)->commands).at(0).get());
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->disableTyping);
     EXPECT_FLOAT_EQ(text->startTime, 0.25f);
@@ -67,13 +68,13 @@ TEST_F(StoryJsonTest, EnumerationsTakeTheirNamesAndMadeIdsAreStable) {
     auto first = StoryJson::Read<Chapter>(source, "made.json", errors);
     auto second = StoryJson::Read<Chapter>(source, "made.json", errors);
     ASSERT_TRUE(first && second) << ::testing::PrintToString(errors);
-    auto* transition = dynamic_cast<commands::scene::ObjectTransition*>(first->states[0]->commands[0].get());
+    auto* transition = dynamic_cast<commands::scene::ObjectTransition*>(Items(Items(first->states).at(0)->commands).at(0).get());
     ASSERT_TRUE(transition);
     EXPECT_EQ(transition->type, commands::scene::ObjectTransitionType::Blur);
     EXPECT_EQ(*transition->id, StoryJson::MadeId("made.json", "$.states[0].commands[0]"));
     EXPECT_EQ(*first->id, *second->id);
-    EXPECT_EQ(*first->states[0]->id, *second->states[0]->id);
-    EXPECT_NE(*first->id, *first->states[0]->id);
+    EXPECT_EQ(*Items(first->states).at(0)->id, *Items(second->states).at(0)->id);
+    EXPECT_NE(*first->id, *Items(first->states).at(0)->id);
     EXPECT_EQ(StoryJson::MadeId("made.json", "$").size(), 36u);
 }
 
