@@ -1,0 +1,212 @@
+// The sample drama as CMake built it: the manifest's hashes match the content files, the built files read back
+// as what their sources say, the fixture prices the paid choice and serves through the stand-in server; and a
+// source with a fault stops the build with its path and writes nothing.
+
+#include "tools/storybuild/StoryBuilder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/codec/Md5.h"
+#include "resources/ResourceManifest.h"
+#include "storage/BinarySerializer.h"
+#include "story/Chapter.h"
+#include "story/Commands.h"
+#include "story/DramaData.h"
+#include "story/Scene2DData.h"
+#include "scene2d/SceneRecords.h"
+#include "tools/sim-server/SimWorld.h"
+#include "tools/storybuild/RecordJsonCompare.h"
+#include "tools/storybuild/StoredLists.h"
+
+namespace plotwave::tools::storybuild {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+const fs::path kSource = fs::path(PLOTWAVE_SAMPLES_SOURCE) / "harbor-lights";
+const fs::path kBuilt = fs::path(PLOTWAVE_SAMPLES_BUILT) / "harbor-lights";
+
+std::vector<std::uint8_t> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+json Json(const fs::path& path) {
+    auto bytes = Bytes(path);
+    return json::parse(bytes.begin(), bytes.end());
+}
+
+class BuiltSample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene2d::RegisterSceneRecords();
+        auto xml = Bytes(kBuilt / "manifest.xml");
+        manifest = resources::ResourceManifest::Parse(std::string(xml.begin(), xml.end()));
+        ASSERT_TRUE(manifest) << "the sample was not built into " << kBuilt;
+        for (const auto& episode : manifest->episodes) {
+            for (const auto& file : episode.assets) hashes[file.path] = file.hash;
+            for (const auto& chapter : episode.chapters)
+                for (const auto& file : chapter.assets) hashes[file.path] = file.hash;
+        }
+    }
+    std::vector<std::uint8_t> Content(const std::string& name) { return Bytes(kBuilt / "content" / hashes.at(name)); }
+
+    std::optional<resources::ResourceManifest> manifest;
+    std::map<std::string, std::string> hashes;  // resource name -> content name
+};
+
+TEST_F(BuiltSample, TheManifestsHashesMatchTheContentFiles) {
+    ASSERT_EQ(manifest->data, "drama.bytes");
+    ASSERT_EQ(manifest->episodes.size(), 2u);
+    EXPECT_EQ(manifest->episodes[0].chapters.size(), 3u);
+    EXPECT_EQ(manifest->episodes[1].chapters.size(), 2u);
+    size_t files = 0;
+    for (const auto& [name, hash] : hashes) {
+        SCOPED_TRACE(name);
+        auto bytes = Bytes(kBuilt / "content" / hash);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(platform::Md5::HexOf(bytes), hash);
+        ++files;
+    }
+    for (const auto& entry : fs::directory_iterator(kBuilt / "content"))
+        EXPECT_EQ(platform::Md5::HexOf(Bytes(entry.path())), entry.path().filename().string());
+    EXPECT_EQ(files, 13u);  // drama file, 2 thumbnails, 5 chapters, a scene, a remap, 2 pictures, a sound
+    const auto& first = manifest->episodes[0].chapters[0];
+    EXPECT_EQ(first.path, "chapters/ep1-ch1.bytes");
+    EXPECT_EQ(first.canvas, "scenes/ep1-ch1.bytes");
+    ASSERT_EQ(first.metrics.size(), 1u);
+    EXPECT_EQ(first.metrics[0].k, "first-choice");
+}
+
+TEST_F(BuiltSample, TheBuiltChapterReadsBackEqualToItsSource) {
+    auto stored = storage::BinarySerializer::Deserialize(Content("chapters/ep1-ch1.bytes"));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(testing::SameAsSource(Json(kSource / "chapters/ep1-ch1.json"), *stored));
+    auto chapter = storage::BinarySerializer::Deserialize<story::Chapter>(Content("chapters/ep1-ch1.bytes"));
+    ASSERT_TRUE(chapter);
+    size_t premium = 0, sounds = 0, ends = 0;
+    for (const auto& state : Items(chapter->states))
+        for (const auto& command : Items(state->commands)) {
+            premium += dynamic_cast<story::commands::ui::PremiumChoice*>(command.get()) != nullptr;
+            sounds += dynamic_cast<story::commands::audio::PlaySFX*>(command.get()) != nullptr;
+            ends += dynamic_cast<story::commands::ui::ChapterEnd*>(command.get()) != nullptr;
+        }
+    EXPECT_EQ(premium, 1u);
+    EXPECT_EQ(sounds, 1u);
+    EXPECT_EQ(ends, 1u);
+    auto scene = storage::BinarySerializer::Deserialize<story::Scene2DData>(Content("scenes/ep1-ch1.bytes"));
+    ASSERT_TRUE(scene && scene->layers && scene->descriptions);
+    EXPECT_EQ(scene->width, 1080);
+    EXPECT_EQ(scene->layers->size(), 2u);
+    ASSERT_EQ(scene->descriptions->size(), 1u);
+    EXPECT_EQ(*scene->descriptions->front()->id, "stage");
+}
+
+TEST_F(BuiltSample, TheDramaFileAndTheRemapReadBack) {
+    auto drama = storage::BinarySerializer::Deserialize<story::DramaData>(Content("drama.bytes"));
+    ASSERT_TRUE(drama);
+    EXPECT_EQ(*drama->package, "com.plotwave.sample");
+    EXPECT_EQ(*drama->defaultPlayerName, "Alex");
+    const auto& episodes = Items(drama->episodes);
+    ASSERT_EQ(episodes.size(), 2u);
+    const auto& first = *Items(episodes[0]->chapters).at(0);
+    EXPECT_EQ(*first.id, "ep1-ch1");
+    EXPECT_EQ(*first.path, "chapters/ep1-ch1.bytes");
+    EXPECT_EQ(*first.modules.Find("Scene2D"), "scenes/ep1-ch1.bytes");
+    EXPECT_THAT(Items(first.assets), ::testing::ElementsAre("pictures/harbor.png", "pictures/mia.png", "sounds/gulls.wav"));
+    EXPECT_EQ(*episodes[1]->thumbnail, "pictures/ep2-thumb.png");
+
+    auto remap = storage::BinarySerializer::DeserializeValue<storage::OrderedMap<std::int32_t, std::string>>(
+        Content("chapters/ep1-ch1.bytes.remap"));
+    ASSERT_TRUE(remap);
+    std::vector<std::pair<std::int32_t, std::string>> entries(remap->begin(), remap->end());
+    EXPECT_THAT(entries, ::testing::ElementsAre(std::pair<std::int32_t, std::string>{3, "line-3"},
+                                                std::pair<std::int32_t, std::string>{6, "lighthouse-1"},
+                                                std::pair<std::int32_t, std::string>{9, "ending-1"}));
+}
+
+TEST_F(BuiltSample, TheFixturePricesThePaidChoiceAndServesThroughTheStandInServer) {
+    std::string error;
+    auto fixture = sim::SimFixture::Load(kBuilt / "fixture.json", error);
+    ASSERT_TRUE(fixture) << error;
+    ASSERT_EQ(fixture->localProducts.size(), 1u);
+    EXPECT_EQ(*fixture->localProducts[0]->key, StoryBuilder::GeneratedPurchaseId("ep1-ch1", 0, 2));
+    EXPECT_EQ(fixture->localProducts[0]->rubyPrice, 30);
+    const sim::SimContentFile* keyed = fixture->FindContent(hashes.at("pictures/ep2-thumb.png"));
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(keyed->key.size(), 32u);
+
+    sim::SimServerOptions options = sim::testing::SimWorld::DefaultOptions();
+    options.sampleSaves = true;
+    sim::SimServer server(std::move(*fixture), options);
+    ASSERT_TRUE(server.Start(error)) << error;
+    platform::ScopedWorld world;
+    server::ApiClient client("com.plotwave.sample", server.ApiUrl(), server.TokenUrl(), "2",
+                             sim::testing::kSecret, sim::testing::kUuid, sim::testing::kGuid, "1.0.0", nullptr,
+                             server::ClientAppKind{0});
+    std::optional<server::LoginResponse> login;
+    std::optional<server::ProgressLoadResponse> load;
+    std::string failure;
+    auto run = [&](auto&& done) {
+        for (int i = 0; i < 3000 && !done() && failure.empty(); ++i) {
+            world->Loop().Step(0.1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    client.SendLogin(std::nullopt, "com.plotwave.sample", std::nullopt, "0", "Pixel", "JP",
+                     [&](server::LoginResponse r) { login = std::move(r); }, [&](std::string t) { failure = t; });
+    run([&] { return login.has_value(); });
+    ASSERT_TRUE(login) << failure;
+    const auto& manifestInfo = *login->dramaInfo->manifest_list->front();
+    EXPECT_EQ(*manifestInfo.url, server.ContentUrl(*manifestInfo.hash));
+    EXPECT_EQ(login->dramaInfo->episode_list->size(), 2u);
+
+    client.SendProgressLoad(12, 345, 1, 1, [&](server::ProgressLoadResponse r) { load = std::move(r); },
+                            [&](std::string t) { failure = t; });
+    run([&] { return load.has_value(); });
+    ASSERT_TRUE(load && load->saves && !load->saves->empty()) << failure;
+    EXPECT_EQ(load->saves->front()->command_id, 4);
+    EXPECT_THAT(*load->saves->front()->data, HasSubstr("\"svar\""));
+    ASSERT_TRUE(load->purchases && !load->purchases->empty());
+    EXPECT_EQ(*load->purchases->front()->key, "choice_ep1-ch1_0_2");
+    server::WebRequestSender::Configure({});
+}
+
+// ---- a faulty source -------------------------------------------------------------------------------------------
+
+TEST(StoryBuilder, ASourceWithAnUnknownMemberStopsTheBuildWithItsPathAndWritesNothing) {
+    sim::testing::ScratchFolder folder;
+    fs::path source = folder.Path() / "source";
+    fs::path out = folder.Path() / "out";
+    fs::create_directories(source / "chapters");
+    std::ofstream(source / "drama.json") << R"({"package_name": "p", "drama_id": 1, "server": {},
+        "episodes": [{"id": "e", "server_id": 1, "chapters": [
+          {"id": "c", "server_id": 1, "story": "chapters/c.json", "assets": ["../outside.png"]}]}]})";
+    std::ofstream(source / "chapters/c.json") << R"({"states": [{"commands": [
+        {"$type": "Plotwave.Player.Commands.Content", "speaker": "Mia", "colour": "red"}]}]})";
+    BuildResult result = StoryBuilder::Build(source, out);
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(result.errors,
+                ::testing::Contains(HasSubstr("chapters/c.json: $.states[0].commands[0].colour: unknown member")));
+    EXPECT_THAT(result.errors, ::testing::Contains(HasSubstr("\"../outside.png\" is not a path inside")));
+    EXPECT_FALSE(fs::exists(out / "fixture.json"));
+    EXPECT_FALSE(fs::exists(out / "content"));
+}
+
+TEST(StoryBuilder, BuildingTwiceGivesTheSameFiles) {
+    sim::testing::ScratchFolder folder;
+    BuildResult first = StoryBuilder::Build(kSource, folder.Path() / "a");
+    BuildResult second = StoryBuilder::Build(kSource, folder.Path() / "b");
+    ASSERT_TRUE(first.ok && second.ok) << ::testing::PrintToString(first.errors);
+    EXPECT_EQ(first.manifestMd5, second.manifestMd5);
+    EXPECT_EQ(Bytes(folder.Path() / "a/fixture.json"), Bytes(folder.Path() / "b/fixture.json"));
+}
+
+}  // namespace
+}  // namespace plotwave::tools::storybuild
