@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "app/core/Utf8.h"
 #include "platform/services/CrashReporter.h"
+#include "platform/text/Utf8.h"
 
 namespace plotwave::app {
 
 void CrashReportMetadata::Set(std::string_view key, std::optional<std::string_view> value) {
     try {
-        std::string valid = ValidUtf8(value.value_or(std::string_view()));
-        platform::CrashReporter::Process().Set(key, CutToCodePoints(valid, kMaxCharacters));
+        const std::string valid = platform::SanitizeUtf8(value.value_or(std::string_view()));
+        platform::CrashReporter::Process().Set(
+            key, std::string_view(valid).substr(0, platform::Utf8PrefixForCodePoints(valid, kMaxCharacters)));
     } catch (...) {
         // The crash reporter's failures never reach the app.
     }

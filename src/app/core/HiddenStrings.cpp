@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/core/Utf8.h"
+#include "platform/text/Utf8.h"
 
 namespace plotwave::app {
 namespace {
@@ -21,7 +21,7 @@ std::string HiddenStrings::Unscramble(std::span<const std::uint8_t> bytes) {
     std::string plain(bytes.size(), '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         plain[i] = static_cast<char>(bytes[i] ^ key[i % kKeyLength]);
-    return ValidUtf8(plain);
+    return platform::SanitizeUtf8(plain);
 }
 
 std::string HiddenStrings::ApiSettingA() { return Unscramble(kApiSettingA); }

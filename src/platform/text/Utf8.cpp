@@ -132,6 +132,12 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxBytes) {
     return i;
 }
 
+std::size_t Utf8PrefixForCodePoints(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    for (; i < text.size() && count > 0; --count) i += DecodeUtf8At(text, i).length;
+    return i;
+}
+
 std::size_t Utf8PrefixForUtf16Units(std::string_view text, std::size_t units) {
     std::size_t i = 0;
     while (i < text.size() && units > 0) {

@@ -63,6 +63,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // Bytes of the longest prefix of at most `maxBytes` bytes that splits no well-formed sequence (an ill-formed
 // subpart counts as one piece too, so the cut never creates a new one).
 std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxBytes);
+// Bytes of the first `count` code points (an ill-formed subpart counts as one); the whole text when shorter.
+std::size_t Utf8PrefixForCodePoints(std::string_view text, std::size_t count);
 // Bytes of the longest prefix of whole code points that takes at most `units` UTF-16 units.
 std::size_t Utf8PrefixForUtf16Units(std::string_view text, std::size_t units);
 inline std::string_view TruncateUtf8(std::string_view text, std::size_t maxBytes) {

@@ -84,6 +84,10 @@ TEST(Utf8Test, CuttingNeverSplitsASequence) {
     EXPECT_EQ(Utf8PrefixForUtf16Units(line, 2), 1u);  // half a pair is never shown
     EXPECT_EQ(Utf8PrefixForUtf16Units(line, 3), 5u);
     EXPECT_EQ(Utf8PrefixForUtf16Units(line, 99), line.size());
+    EXPECT_EQ(Utf8PrefixForCodePoints(line, 0), 0u);
+    EXPECT_EQ(Utf8PrefixForCodePoints(line, 2), 5u);
+    EXPECT_EQ(Utf8PrefixForCodePoints(line, 3), line.size());
+    EXPECT_EQ(Utf8PrefixForCodePoints("a\xE3\x81" "b", 2), 3u);  // an ill-formed subpart counts as one
 }
 
 }  // namespace
