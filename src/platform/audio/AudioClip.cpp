@@ -122,6 +122,8 @@ void AudioClip::DecodeLoop() {
     }
 }
 
+std::size_t AudioClip::BufferedBlocks() const { return stream_ ? stream_->ring.Size() : 0; }
+
 void AudioClip::RequestSeek(std::int64_t frame) {
     if (!stream_) return;
     Stream& stream = *stream_;

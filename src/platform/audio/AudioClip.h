@@ -67,6 +67,9 @@ public:
     // A whole clip's interleaved samples (empty for a streaming clip).
     const std::vector<float>& Data() const { return samples_; }
 
+    // Blocks decoded ahead and not yet read (a snapshot; 0 for a whole clip).
+    std::size_t BufferedBlocks() const;
+
     // --- The streaming reader (the mixer thread) ---------------------------------------------------------------
     // Asks the decoder to continue from `frame`; blocks of earlier requests are dropped from then on.
     void RequestSeek(std::int64_t frame);

@@ -15,6 +15,12 @@ std::atomic<int> openFiles{0};
 constexpr int kMaxFrequency = 384000;
 constexpr sf_count_t kReadChunkFrames = 4096;
 
+// The most samples a header may make us allocate up front for `bytes` of data (no codec here packs more than
+// 64 samples into a byte of real sound); beyond that the buffer grows only as samples are really decoded.
+std::size_t PlausibleSamples(std::int64_t bytes) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)) * 64 + (std::size_t{1} << 20);
+}
+
 // --- Virtual I/O over a DataStream -----------------------------------------------------------------------------
 
 sf_count_t StreamLength(void* user) { return static_cast<DataStream*>(user)->Size(); }
@@ -180,8 +186,17 @@ std::shared_ptr<AudioClip> MakeAudioClip(std::unique_ptr<DataStream> data, Audio
     const auto maxFrames = static_cast<std::size_t>(std::max<std::int64_t>(limits.maxWholeSamples, 0)) / perFrame;
     if (sound->info.frames > 0 && static_cast<std::uint64_t>(sound->info.frames) > maxFrames) return nullptr;
     std::vector<float> samples;
-    if (sound->info.frames > 0) samples.reserve(static_cast<std::size_t>(sound->info.frames) * perFrame);
     std::size_t frames = 0;
+    const auto promised = static_cast<std::size_t>(std::max<sf_count_t>(sound->info.frames, 0));
+    if (promised > 0 && promised * perFrame <= PlausibleSamples(sound->data->Size())) {
+        // The frames the header promises, in one read into their final place.
+        samples.resize(promised * perFrame);
+        frames = sound->Read(samples.data(), promised);
+        if (frames < promised) {
+            samples.resize(frames * perFrame);
+            return AudioClip::Create(std::move(name), frequency, channels, std::move(samples));
+        }
+    }
     for (;;) {
         const std::size_t chunk = std::min<std::size_t>(kReadChunkFrames, maxFrames + 1 - frames);
         samples.resize((frames + chunk) * perFrame);
@@ -191,7 +206,6 @@ std::shared_ptr<AudioClip> MakeAudioClip(std::unique_ptr<DataStream> data, Audio
         if (got < chunk) break;
     }
     samples.resize(frames * perFrame);
-    samples.shrink_to_fit();
     return AudioClip::Create(std::move(name), frequency, channels, std::move(samples));
 }
 
