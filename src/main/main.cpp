@@ -1,5 +1,7 @@
 // The desktop launcher of the player: runs the frame loop from the real clock at the target frame rate until
 // `--frames N` frames have run or SIGINT/SIGTERM arrives, then tears the world down and exits 0.
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
@@ -10,7 +12,10 @@
 #include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
+#include "storage/PlaybackSettings.h"
+#include "story/Audio.h"
 #include "story/Engine.h"
+#include "story/EngineHost.h"
 #include "story/InputPointerSource.h"
 
 #include <chrono>
@@ -89,6 +94,19 @@ void BuildTitleScene(World& world) {
     sprite->SetColor({0.85f, 0.45f, 0.3f, 1});
 }
 
+// The story player's sound: the Audio module on the sound device, or silent where there is none (CI), and the
+// host that steps the story engine every frame.
+std::unique_ptr<AudioOutput> BuildStorySound(World& world) {
+    auto mixer = std::make_shared<AudioMixer>();
+    std::unique_ptr<AudioOutput> output = OpenAudioOutput(mixer, world);
+    SceneObject* story = world.CreateObject("Story");
+    story->AddComponent<plotwave::story::EngineHost>();
+    story->AddComponent<plotwave::story::Audio>(plotwave::story::AudioSetup{mixer, mixer->MasterParameter(), {}, {}, {}, {}});
+    plotwave::storage::PlaybackSettings settings;
+    plotwave::story::Engine::Instance().ApplySettings(&settings);
+    return output;
+}
+
 void InstallStopHandlers() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -117,6 +135,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Display> display = Display::Open("Plotwave Player", {540, 960}, !options->headless);
     if (display) BuildTitleScene(World::Current());
+    std::unique_ptr<AudioOutput> sound = BuildStorySound(World::Current());
 
     // The window's events feed the input state, which the story engine reads its taps from.
     auto windowInput = std::make_shared<SdlInput>();
@@ -146,6 +165,7 @@ int main(int argc, char** argv) {
         if (!options->frames || frames < *options->frames) std::this_thread::sleep_until(next);
     }
 
+    sound.reset();  // the null output's poller lives in the world
     World::DestroyCurrent();
     display.reset();
     if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) settings->Save();
