@@ -13,6 +13,9 @@
 #include "story/Audio.h"
 #include "story/Commands.h"
 #include "story/Engine.h"
+#include "story/EngineHost.h"
+#include "EngineTestSupport.h"
+#include "platform/audio/SoundFixtures.h"
 #include "video/NativeVideoPlayer.h"
 
 namespace plotwave::story {
@@ -77,7 +80,12 @@ protected:
         audio_ = world_->CreateObject("Audio")->AddComponent<Audio>(AudioSetup{mixer_, "Master", {}, {}, {}, {}});
         for (const auto& clip : {trackA_, trackB_, sfx_}) resources_.Put(clip);
     }
-    void TearDown() override { Engine::DestroyInstance(); }
+    void TearDown() override {
+        // The component unregisters as it goes: from this engine, not a fresh one made after it.
+        world_->Destroy(&audio_->Owner());
+        world_->Loop().Step(0);
+        Engine::DestroyInstance();
+    }
 
     // One frame: the world (routines), the module's step and the mix.
     void Frame() {
@@ -371,6 +379,69 @@ TEST_F(AudioModuleTest, TheComponentRegistersWithTheEngineWhileEnabled) {
     audio_->SetEnabled(false);
     modules = Engine::Instance().Modules();
     EXPECT_EQ(std::count(modules.begin(), modules.end(), static_cast<IEngineModule*>(audio_)), 0);
+}
+
+// --- Through the engine: a state change keeps the music's loader and its voice ---------------------------------
+
+// Sound files by name, counting reads.
+class SoundProvider final : public resources::ResourceProvider {
+public:
+    std::map<std::string, resources::ByteArray> files;
+    std::map<std::string, int> reads;
+    void LoadDataImplementation(const std::string& name, resources::OnBytes onLoaded) override {
+        ++reads[name];
+        auto it = files.find(name);
+        onLoaded(it == files.end() ? std::nullopt : std::optional<resources::ByteArray>(it->second));
+    }
+};
+
+TEST(AudioModuleInTheEngine, MusicTheNextStateAlsoPlaysIsNeitherReloadedNorRestartedAndOtherwiseStops) {
+    platform::ScopedWorld world;
+    auto provider = std::make_shared<SoundProvider>();
+    provider->files["theme.wav"] = platform::test::WavBytes(kRate, 1, platform::test::Tone(kRate, 1, 10));
+    resources::ResourceProvider::SetCurrent(provider);
+    auto mixer = std::make_shared<platform::AudioMixer>();
+    platform::SoftwareAudioOutput output(mixer, kRate);
+    platform::SceneObject* object = world->CreateObject("Story");
+    object->AddComponent<EngineHost>();
+    Audio* audio = object->AddComponent<Audio>(AudioSetup{mixer, "MasterVolume", {}, {}, {}, {}});
+
+    auto music = test::With<cmd::PlayBGM>("m1", 0);
+    music->name = "theme.wav";
+    auto again = test::With<cmd::PlayBGM>("m2", 0);
+    again->name = "theme.wav";
+    Engine& engine = Engine::Instance();
+    engine.SetChapter(test::MakeChapter("c1", {test::State("s1", {music}), test::State("s2", {again}),
+                                               test::State("s3", {test::With<commands::Jump>("j", 5)})}));
+    engine.LoadAt(std::string("s1"));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            world->Loop().Step(kFrame);
+            output.Step(kFrame);
+        }
+    };
+    frames(10);
+    AudioChannel& bgm = audio->BgmChannel();
+    ASSERT_TRUE(bgm.Source().IsPlaying());
+    const AudioClipRef playing = bgm.Source().Clip();
+    ASSERT_TRUE(playing && playing->IsStreaming());
+    const auto position = bgm.Source().TimeSamples();
+
+    engine.Jump(std::string("s2"));
+    frames(5);
+    EXPECT_EQ(bgm.Source().Clip(), playing);
+    EXPECT_TRUE(bgm.Source().IsPlaying());
+    EXPECT_GT(bgm.Source().TimeSamples(), position);
+    EXPECT_EQ(provider->reads["theme.wav"], 1);
+
+    engine.Jump(std::string("s3"));
+    frames(2);
+    EXPECT_FALSE(bgm.Source().IsPlaying());
+
+    world->Destroy(object);
+    world->Loop().Step(0);
+    Engine::DestroyInstance();
+    resources::ResourceProvider::SetCurrent(nullptr);
 }
 
 }  // namespace
