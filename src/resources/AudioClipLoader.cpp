@@ -93,7 +93,7 @@ void AudioClipLoader::LoadByAddress(std::string_view address, OnClip onLoaded) {
         onLoaded(bytes ? DecodeBytes(std::move(*bytes), type, requested, false) : nullptr);
     };
     if (IsWebAddress(requested)) {
-        WebDownloadRunner::Shared()->Download(requested, 0, std::move(decode));
+        WebDownloadRunner::Current().Download(requested, 0, std::move(decode));
         return;
     }
     // A local address is read now and delivered in the next frame, as a fetched one would be.

@@ -44,17 +44,10 @@ public:
 class AudioClipLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        provider_ = std::make_shared<TableProvider>();
-        ResourceProvider::SetCurrent(provider_);
-        WebDownloadRunner::SetShared(&runner_);
         ogg_ = sound::OggBytes(22050, 1, sound::Tone(22050, 1, 0.5));
         wav_ = sound::WavBytes(22050, 1, sound::Tone(22050, 1, 0.5));
         std::ofstream(folder_ / "music.ogg", std::ios::binary).write(reinterpret_cast<const char*>(ogg_.data()), static_cast<std::streamsize>(ogg_.size()));
         std::ofstream(folder_ / "short.ogg", std::ios::binary) << "Ogg";
-    }
-    void TearDown() override {
-        WebDownloadRunner::SetShared(nullptr);
-        ResourceProvider::SetCurrent(nullptr);
     }
 
     // Loads through a loader of kind T and runs frames until it completes.
@@ -71,13 +64,15 @@ protected:
     void Frame() {
         world_->Loop().Step(1.0 / 30);
         http_.Poll();
-        runner_.Step();
+        runner_->Step();
     }
 
     platform::ScopedWorld world_;
     platform::FakeHttpClient http_;
-    WebDownloadRunner runner_{http_};
-    std::shared_ptr<TableProvider> provider_;
+    std::shared_ptr<WebDownloadRunner> runner_ = std::make_shared<WebDownloadRunner>(http_);
+    WebDownloadRunner::Scoped runnerScope_{runner_};
+    std::shared_ptr<TableProvider> provider_ = std::make_shared<TableProvider>();
+    ResourceProvider::Scoped providerScope_{provider_};
     testing::ScratchFolder folder_;
     sound::Bytes ogg_, wav_;
 };
@@ -196,7 +191,7 @@ TEST_F(AudioClipLoaderTest, AStreamingLoadOfAnEntryKeptEncryptedDecodesTheDecryp
     auto provider = std::make_shared<ManifestResourceProvider>(
         std::vector<ManifestEntry>{entry}, true, std::optional<std::string>(folder_ / "cache"), std::nullopt,
         ManifestCacheSettings{}, std::make_shared<ManifestDownloadRunner>(transport.Bind()));
-    ResourceProvider::SetCurrent(provider);
+    ResourceProvider::Replace(provider);  // the fixture's scope puts the previous one back
     ResourceProvider::LoadData("secret.ogg", OnBytes([](std::optional<ByteArray>) {}));  // now cached, sealed
 
     const int openBefore = FileDataStream::OpenCount();

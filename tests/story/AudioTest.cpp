@@ -84,7 +84,6 @@ protected:
         // The component unregisters as it goes: from this engine, not a fresh one made after it.
         world_->Destroy(&audio_->Owner());
         world_->Loop().Step(0);
-        Engine::DestroyInstance();
     }
 
     // One frame: the world (routines), the module's step and the mix.
@@ -116,6 +115,7 @@ protected:
     AudioChannel& Bgm() { return audio_->BgmChannel(); }
     float Volume() { return Bgm().Source().Volume(); }
 
+    Engine::Scoped engine_;
     platform::ScopedWorld world_;
     std::shared_ptr<platform::AudioMixer> mixer_ = std::make_shared<platform::AudioMixer>("Master");
     platform::SoftwareAudioOutput output_{mixer_, kRate};
@@ -396,10 +396,11 @@ public:
 };
 
 TEST(AudioModuleInTheEngine, MusicTheNextStateAlsoPlaysIsNeitherReloadedNorRestartedAndOtherwiseStops) {
+    Engine::Scoped engineScope;
     platform::ScopedWorld world;
     auto provider = std::make_shared<SoundProvider>();
     provider->files["theme.wav"] = platform::test::WavBytes(kRate, 1, platform::test::Tone(kRate, 1, 10));
-    resources::ResourceProvider::SetCurrent(provider);
+    resources::ResourceProvider::Scoped providerScope(provider);
     auto mixer = std::make_shared<platform::AudioMixer>();
     platform::SoftwareAudioOutput output(mixer, kRate);
     platform::SceneObject* object = world->CreateObject("Story");
@@ -440,8 +441,6 @@ TEST(AudioModuleInTheEngine, MusicTheNextStateAlsoPlaysIsNeitherReloadedNorResta
 
     world->Destroy(object);
     world->Loop().Step(0);
-    Engine::DestroyInstance();
-    resources::ResourceProvider::SetCurrent(nullptr);
 }
 
 }  // namespace
