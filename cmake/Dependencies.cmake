@@ -17,6 +17,7 @@ find_package(Freetype REQUIRED)                               # text meshes
 find_package(PNG REQUIRED)                                    # engine picture decoders
 find_package(JPEG REQUIRED)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)      # WebP decoder
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)   # WAV, AIFF, Ogg Vorbis and MP3 decoding
 
 if(PLOTWAVE_TESTS)
   find_package(GTest REQUIRED)

@@ -8,6 +8,8 @@
 #include "app/core/Init.h"
 #include "app/core/OnlineServicesInit.h"
 #include "app/core/SceneList.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
@@ -21,7 +23,10 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/OnlineServices.h"
 #include "server/api/WebRequestSender.h"
+#include "storage/PlaybackSettings.h"
+#include "story/Audio.h"
 #include "story/Engine.h"
+#include "story/EngineHost.h"
 #include "story/InputPointerSource.h"
 
 #include <SDL.h>
@@ -124,6 +129,19 @@ int WatchWindow(void* data, SDL_Event* event) {
     return 0;
 }
 
+// The story player's sound: the Audio module on the sound device, or silent where there is none (CI), and the
+// host that steps the story engine every frame.
+std::unique_ptr<AudioOutput> BuildStorySound(World& world) {
+    auto mixer = std::make_shared<AudioMixer>();
+    std::unique_ptr<AudioOutput> output = OpenAudioOutput(mixer, world);
+    SceneObject* story = world.CreateObject("Story");
+    story->AddComponent<plotwave::story::EngineHost>();
+    story->AddComponent<plotwave::story::Audio>(plotwave::story::AudioSetup{mixer, mixer->MasterParameter(), {}, {}, {}, {}});
+    plotwave::storage::PlaybackSettings settings;
+    plotwave::story::Engine::Instance().ApplySettings(&settings);
+    return output;
+}
+
 void InstallStopHandlers() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -178,6 +196,7 @@ int main(int argc, char** argv) {
     });
     scenes.LoadFirst();
     plotwave::app::Init::Setup();
+    std::unique_ptr<AudioOutput> sound = BuildStorySound(World::Current());
 
     // The window's events feed the input state, which the story engine reads its taps from.
     auto windowInput = std::make_shared<SdlInput>();
@@ -208,6 +227,7 @@ int main(int argc, char** argv) {
         if (!options->frames || frames < *options->frames) std::this_thread::sleep_until(next);
     }
 
+    sound.reset();  // the null output's poller lives in the world
     World::DestroyCurrent();
     if (display && display->Windowed()) SDL_DelEventWatch(WatchWindow, &pause);
     display.reset();
