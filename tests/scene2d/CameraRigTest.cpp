@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "SceneModuleSupport.h"
+#include "platform/core/Random.h"
 
 namespace plotwave::scene2d::test {
 namespace {
@@ -30,6 +31,11 @@ TEST_F(CameraRigTest, LayersFitTheSceneHeightToTheCameraView) {
     EXPECT_EQ(bg->Layer(), 3) << "the root's render layer";
     ExpectVec(bg->GetTransform().LocalScale(), {0.01f, 0.01f, 1}, "k = 2 * 9.6 / 1920");
     ExpectVec(bg->GetTransform().LocalPosition(), {-5.4f, -9.6f, 0}, "the scene centre at the root's origin");
+
+    mainCamera->Owner().GetTransform().SetLocalPosition({0, 0, -10});
+    const Vector2 centre = Scene2D::ScreenToWorld({540, 960});
+    EXPECT_NEAR(centre.x, 0, kTol) << "the screen centre is the world origin";
+    EXPECT_NEAR(Scene2D::ScreenToWorld({1080, 1920}).y, 9.6f, kTol) << "the top edge is the orthographic size up";
 
     Layer(0).SetDepth(7);
     Scene2D::SetSceneSize(1000, 2000);
@@ -240,6 +246,27 @@ TEST_F(CameraAimTest, CameraMovesTowardObjectsSettleAfterTheOthers) {
     module->SetCamera(200, 300, 1);
     EXPECT_NEAR(reached.x, module->Rig()->Position().x, LastStep(500));
     EXPECT_NEAR(reached.y, module->Rig()->Position().y, LastStep(300));
+}
+
+TEST_F(CameraAimTest, TheShakeLiesOnTopOfTheCameraFollow) {
+    platform::Random::Shared().Seed(7);
+    module->FindObject("prop")->Root().SetPosition(700, 1300);
+    ASSERT_NE(module->Rig()->GetLayer("bg"), nullptr);
+    // Scheduled shake first: order 17 still runs after the follow's 16, which would otherwise undo it.
+    auto shake = At<cmd::ShakeCamera>(0);
+    shake->layers = {"bg"};
+    shake->amountX = 50;
+    shake->time = 1;
+    module->Apply(*timeline, shake, resources);
+    auto follow = At<cmd::CameraFollow>(0);
+    follow->targetID = "prop";
+    follow->time = 1;
+    module->Apply(*timeline, follow, resources);
+    timeline->Advance(0.5f);
+    EXPECT_NEAR(module->CameraState().x, 200, 1e-3f) << "the follow sticks to the target";
+    const float offset = RigObject("bg")->GetTransform().LocalPosition().x - module->Rig()->Position().x;
+    EXPECT_GT(std::abs(offset), 1e-3f) << "the shake's offset survives the frame";
+    EXPECT_LE(std::abs(offset), 25 + kTol);
 }
 
 TEST_F(CameraAimTest, CameraColorTintsTheNamedLayersAnimatedAndThenCommits) {
