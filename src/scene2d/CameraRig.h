@@ -3,7 +3,7 @@
 // keeps one layer object, named "camera", under that layer's "layer<name>" object; those objects carry the camera's
 // position and zoom, weighted per layer by its influence, so layers scroll and zoom at different rates (parallax).
 //
-//   layer<N>  (fitted to the screen, Part of SceneLayer)
+//   layer<N>  (the SceneLayer, fitted to the screen)
 //     camera  (the rig: camera position and zoom for N)
 //       N     (each scene object root's layer object: the object's placement)
 //

@@ -77,7 +77,11 @@ protected:
         module->_mainCamera = mainCamera;
         module->_sceneRenderCamera = renderCamera;
     }
-    ~SceneModuleFixture() override { Scene2D::ClearIdTable(); }
+    ~SceneModuleFixture() override {
+        // The objects' fake leaves count into the FakeNode handler, which the world may destroy first.
+        module->ApplyLayers(std::nullopt);
+        Scene2D::ClearIdTable();
+    }
 
     // The chapter start: size, layers (name, influence), descriptions.
     void StartChapter(std::vector<std::pair<std::string, float>> layers,
@@ -121,7 +125,7 @@ protected:
     platform::Camera* renderCamera = nullptr;
     SceneObject* sceneRoot = nullptr;
     Scene2D* module = nullptr;
-    std::unique_ptr<story::Timeline> timeline;
+    std::unique_ptr<story::Timeline> timeline = std::make_unique<story::Timeline>();
 };
 
 }  // namespace plotwave::scene2d::test
