@@ -6,7 +6,9 @@
 #include "SceneModuleSupport.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderTexture.h"
+#include "resources/ResourceProvider.h"
 #include "scene2d/EmptyNodeDescription.h"
+#include "story/EngineTestSupport.h"
 
 namespace plotwave::scene2d::test {
 namespace {
@@ -158,6 +160,25 @@ TEST_F(Scene2DModuleTest, ApplySchedulesEveryCommandByItsTable) {
     story::Timeline t;
     EXPECT_FALSE(module->Apply(t, At<story::commands::Jump>(0, "j"), resources)) << "not a scene command";
     EXPECT_EQ(t.EntryCount(0), 0);
+}
+
+TEST_F(Scene2DModuleTest, TheEngineRebuildsTheObjectSetForEveryState) {
+    resources::ResourceProvider::Scoped provider;
+    story::Engine& engine = story::Engine::Instance();
+    engine.SetChapter(story::test::MakeChapter(
+        "c", {story::test::State("S1", {Add("anna", "anna"), Add("room", "room")}),
+              story::test::State("S2", {Add("room", "room"), Add("ben", "ben")})}));
+    bool ready = false;
+    engine.LoadAt(std::nullopt, [&] { ready = true; });
+    ASSERT_TRUE(ready);
+    engine.Step(1.0f / 30);
+    EXPECT_EQ(ObjectIds(), (std::vector<std::string>{"anna", "room"}));
+    ASSERT_NE(engine.Cache(), nullptr);
+    EXPECT_EQ(module->CurrentResources(), engine.Cache()) << "the state's cache is the current resources";
+
+    engine.Jump(std::string("S2"));
+    for (int frame = 0; frame < 3; ++frame) engine.Step(1.0f / 30);
+    EXPECT_EQ(ObjectIds(), (std::vector<std::string>{"room", "ben"}));
 }
 
 TEST_F(Scene2DModuleTest, NewDescriptionsWithoutObjectsRestartTheIdTable) {
