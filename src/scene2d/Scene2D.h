@@ -81,7 +81,8 @@ public:
     // The first Scene2D constructed while none is installed (the form of platform/core/ProcessWide.h); it leaves
     // the slot when destroyed. Null while there is none. Tests start clean with `Scene2D::Scoped scene;`, after
     // which the next component constructed becomes the instance. The instance is owned by its engine object: do
-    // not keep it past the frame.
+    // not keep it past the frame. Constructing one also registers the scene's description records, so scene data
+    // read afterwards keeps its node trees.
     static std::shared_ptr<Scene2D> Current() { return platform::ProcessWide<Scene2D>::Shared(); }
     static std::shared_ptr<Scene2D> Replace(std::shared_ptr<Scene2D> next) {
         return platform::ProcessWide<Scene2D>::Replace(std::move(next));
@@ -122,7 +123,8 @@ public:
 
     // --- Engine module ---------------------------------------------------------------------------------------------
 
-    // Activates or deactivates the component's engine object.
+    // Activates or deactivates the component's engine object. Through a Scene2D this hides Component::SetEnabled,
+    // which stays reachable through the Component base.
     void SetEnabled(bool enabled) override;
     // Plans the state's objects and requests every resource their descriptions can use.
     void Preload(const story::CommandList& commands, resources::IResourceRequests& requests) override;

@@ -16,6 +16,7 @@
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
+#include "scene2d/SceneRecords.h"
 #include "story/Engine.h"
 
 namespace plotwave::scene2d {
@@ -43,6 +44,8 @@ std::shared_ptr<Scene2D> Unowned(Scene2D* scene) { return std::shared_ptr<Scene2
 
 Scene2D::Scene2D() {
     if (!platform::ProcessWide<Scene2D>::Installed()) Replace(Unowned(this));
+    // Story files read from now on (the chapter's scene data) know the description records.
+    RegisterSceneRecords();
 }
 
 Scene2D::~Scene2D() {
