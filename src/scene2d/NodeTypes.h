@@ -14,6 +14,8 @@
 
 namespace plotwave::scene2d {
 
+class SceneLayer;
+
 using story::LayerDescription;
 using story::NodeDescription;
 
@@ -28,6 +30,9 @@ using platform::Bounds;
 using platform::Color;
 using platform::Vector2;
 using platform::Vector3;
+
+// The scene module's layers, in layer-description order.
+using SceneLayerList = std::vector<std::unique_ptr<SceneLayer>>;
 
 // A stored id as text; an absent id reads as empty (both intern to -1).
 inline std::string_view IdText(const storage::Text& id) { return id ? std::string_view(*id) : std::string_view(); }

@@ -1,7 +1,16 @@
 #pragma once
-// Scene2D: the 2D scene's process-wide node machinery, the part of the scene module that every node kind uses.
+// Scene2D: the story module that owns a chapter's 2D scene (one engine component with a single process-wide
+// instance), and the process-wide node machinery that every node kind uses.
 //
-// Index: handler registry · id table · tree walks (BuildNode, CollectResources, PrepareDescription) · AdjustColor
+// Index: instance · settings · scene data (SetSceneSize, SetLayers, SetDescriptions) · engine module (Preload,
+// Apply and its scheduling table, Restore, UpdateModule) · factory, rendering and snapshots · camera · objects ·
+// handler registry · id table · tree walks (BuildNode, CollectResources, PrepareDescription) · AdjustColor
+//
+// A chapter's scene arrives through the three statics, in this order: SetSceneSize, SetLayers (which removes every
+// object), SetDescriptions. Then, for every state: Preload plans the objects and requests their resources, Apply
+// puts each scene command on the state's timeline, Restore rebuilds the object set when the timeline starts, and
+// UpdateModule steps every object each frame. Every scheduled step looks its object up by id when it runs and does
+// nothing when the object is gone.
 //
 // Every node kind comes as three pieces: a description record deriving NodeDescription, a handler component
 // (NodeHandler<Description>, registered while enabled) and a runtime node deriving NodeInstance. The registry maps
@@ -11,17 +20,210 @@
 // Main thread only; the registry and the id table are unsynchronised.
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/Component.h"
+#include "platform/core/ProcessWide.h"
+#include "platform/core/Ref.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Shader.h"
 #include "scene2d/INodeTypeHandler.h"
 #include "scene2d/NodeTypes.h"
+#include "storage/OrderedMap.h"
 #include "storage/Record.h"
+#include "story/Commands.h"
+#include "story/IEngineModule.h"
 
 namespace plotwave::scene2d {
 
-class Scene2D {
+class CameraRig;
+class SceneObject;
+
+class Scene2D final : public platform::Component,
+                      public story::IEngineModule,
+                      public story::IModuleFactory,
+                      public story::IRenderableModule,
+                      public story::ISnapshotModule {
 public:
+    using LayerDescriptionList = std::vector<std::shared_ptr<LayerDescription>>;
+    using DescriptionList = std::vector<std::shared_ptr<NodeDescription>>;
+    // Description id → description.
+    using DescriptionMap = std::map<std::string, std::shared_ptr<NodeDescription>, std::less<>>;
+
+    // A camera view: centred on the scene point (W/2 + x, H/2 + y), magnified by scale. At rest (0, 0, 1).
+    struct CameraView {
+        float x = 0;
+        float y = 0;
+        float scale = 1;
+    };
+
+    // What a state does with one object: built by PrepareObjects from the state's commands.
+    struct ObjectPlan {
+        // The AddObject's description, or an EmptyNodeDescription carrying its id when the scene data lacks it.
+        std::shared_ptr<NodeDescription> description;
+        // The state's SetObjectVars for the object, merged in command order.
+        NodeVariables variables;
+        // Every node the description can build under the variables the state goes through: the Prune keep set.
+        IdSet usedIds;
+        std::vector<std::shared_ptr<story::commands::scene::SetObjectVars>> pendingVariableCommands;
+    };
+    // Object id → plan, in the order the ids were first added (a later AddObject replaces the plan in place).
+    using PlanMap = storage::OrderedMap<std::string, ObjectPlan>;
+
+    // --- Instance ------------------------------------------------------------------------------------------------
+
+    // The first Scene2D constructed while none is installed (the form of platform/core/ProcessWide.h); it leaves
+    // the slot when destroyed. Null while there is none. Tests start clean with `Scene2D::Scoped scene;`, after
+    // which the next component constructed becomes the instance. The instance is owned by its engine object: do
+    // not keep it past the frame. Constructing one also registers the scene's description records, so scene data
+    // read afterwards keeps its node trees.
+    static std::shared_ptr<Scene2D> Current() { return platform::ProcessWide<Scene2D>::Shared(); }
+    static std::shared_ptr<Scene2D> Replace(std::shared_ptr<Scene2D> next) {
+        return platform::ProcessWide<Scene2D>::Replace(std::move(next));
+    }
+    using Scoped = platform::ScopedCurrent<Scene2D>;
+
+    Scene2D();
+    ~Scene2D() override;
+
+    // --- Settings (set on the component before the scene data arrives) --------------------------------------------
+
+    platform::Ref<platform::SceneObject> _root;  // parent of every scene layer's engine object
+    float _objectZSpacing = 1;                   // depth distance between two scene objects
+    std::shared_ptr<platform::Shader> _objectFadeShader;       // the fade object transitions
+    platform::Ref<platform::Camera> _mainCamera;               // layer fitting, taps, screen-to-scene conversion
+    platform::Ref<platform::Camera> _imposterRenderCamera;     // renders objects into imposter textures
+    platform::Ref<platform::Camera> _sceneRenderCamera;        // renders the whole scene into a texture (RenderTo)
+
+    // --- Scene data (the app shell, at the start of every chapter) ------------------------------------------------
+
+    // Stores the scene size in scene units (process-wide; 0 × 0 until set) and re-fits the instance's layers.
+    static void SetSceneSize(int width, int height);
+    static int SceneWidth();
+    static int SceneHeight();
+    // Rebuilds the instance's layers and camera rig (ApplyLayers); every object is removed.
+    static void SetLayers(const std::optional<LayerDescriptionList>& layers);
+    // Builds the instance's description map in list order (a later id replaces an earlier one; a tree that
+    // PrepareDescription refuses is dropped; an absent list leaves no map). With live objects their trees follow
+    // the new descriptions; otherwise the id table is emptied. onDone (when given) runs when that is finished;
+    // without an instance it runs at once.
+    static void SetDescriptions(const std::optional<DescriptionList>& descriptions,
+                                const std::function<void()>& onDone = {});
+
+    // Destroys every object and layer and the old rig (an error in one does not stop the others), stores the
+    // descriptions, makes a layer per named description in order (with its influence when it differs from 1 by
+    // more than 0.01) under a new rig, and fits them.
+    void ApplyLayers(const std::optional<LayerDescriptionList>& layers);
+
+    // --- Engine module ---------------------------------------------------------------------------------------------
+
+    // Activates or deactivates the component's engine object. Through a Scene2D this hides Component::SetEnabled,
+    // which stays reachable through the Component base.
+    void SetEnabled(bool enabled) override;
+    // Plans the state's objects and requests every resource their descriptions can use.
+    void Preload(const story::CommandList& commands, resources::IResourceRequests& requests) override;
+    // Keeps `resources` as the current resources, then puts a scene command on the timeline (table below) and
+    // returns true; false for other commands, and for every command while layers or descriptions are absent.
+    //
+    //   command                                     scheduled ("start" its startTime, "time" its time)
+    //   AddObject                                   conditional event (id, its condition, start)
+    //   SetObjectVars, RemoveObject, FlipObject,    event (id, start)
+    //     PushObjectFront, SetObjectClickable
+    //   MoveObject family, SetObjectColor,          time ≤ 0.001: event (id, start); otherwise an interpolation
+    //     MoveCamera family, CameraColor              (id, start, time; the moves eased) and an event without id at
+    //                                                 start + time. Orders: 16 for MoveCameraID(S), else 0
+    //   AnimateObject                               time ≤ 0.001: event (id, start); else interpolation, order 0
+    //   ObjectTransition                            time < 0.001: event (id, start); else an event (id, start), an
+    //                                                 interpolation (order 0) and, for shader kinds and for
+    //                                                 movement kinds going out, an event (id, start + time)
+    //   FollowObject                                interpolation, order 1 (after the moves of its target)
+    //   CameraFollow                                interpolation, order 16 (after every object)
+    //   ShakeCamera                                 interpolation, order 17 (on top of the camera position)
+    //   Particles, Video                            event (id, start)
+    //
+    // Commands are recognised by type, subtypes included.
+    bool Apply(story::Timeline& timeline, const std::shared_ptr<story::Command>& command,
+               resources::IResourceSource& resources) override;
+    // Rebuilds the object set for a state (nothing while layers or descriptions are absent): layer tints back to
+    // white, objects the state does not add destroyed, the others hidden and pruned to their plans, new objects
+    // made hidden, the draw order renewed and the camera put at rest.
+    void Restore(story::Timeline& timeline, const story::CommandList& commands,
+                 resources::IResourceSource& resources) override;
+    // Re-fits the layers when the screen size changed, then steps every object in map order. An object whose step
+    // throws is logged once and skipped; the objects after it are still stepped.
+    void UpdateModule(story::Timeline& timeline, float dt) override;
+
+    // --- Factory, rendering, snapshots -----------------------------------------------------------------------------
+
+    // A second, independent scene module on a new engine object under `parent`, with this one's settings, its own
+    // root and layers built from this module's layer descriptions, and no objects. Owned by its engine object.
+    std::shared_ptr<story::IEngineModule> Create(platform::Transform* parent) override;
+    // The main camera's depth as an int, truncated: +∞, −∞ and NaN give the smallest int, other values are
+    // clamped to the int range first. 0 without a main camera.
+    int GetDepth() override;
+    // Steps every object with dt 0 and renders the scene once into `target` with the scene render camera, fitting
+    // the layers to the target's size for that render when it differs from the screen's. Nothing for null.
+    void RenderTo(platform::RenderTexture* target) override;
+    // Activates or deactivates the component's engine object.
+    void SetVisible(bool visible) override;
+    // The current description map.
+    std::shared_ptr<story::ModuleSnapshot> CaptureState() override;
+    // Takes a Scene2DSnapshot's description map; other snapshots change nothing.
+    void RestoreState(const story::ModuleSnapshot& snapshot) override;
+
+    // --- Camera --------------------------------------------------------------------------------------------------
+
+    // Fits every layer (nothing while the scene height is 0 or no layer list exists).
+    void FitCamera();
+    // Centres the view on the scene point (W/2 + x, H/2 + y) at magnification s: the rig goes to
+    // ((1 − s)/2 · W − s·x, (1 − s)/2 · H − s·y) with scale s. Nothing for s ≤ 0 (or NaN).
+    void SetCamera(float x, float y, float s);
+    void SetCamera(const CameraView& view) { SetCamera(view.x, view.y, view.scale); }
+    // The rig at fraction t of the way between two views; the zoom is interpolated geometrically (unless the
+    // scales differ by less than 0.01) and the centre follows it so it travels evenly on screen. Nothing when
+    // either scale is ≤ 0.
+    void CameraLerp(const CameraView& from, const CameraView& to, float t);
+    // A MoveCameraXY's own view; for a MoveCameraID (or IDS, whose scale is not used) the view of its target
+    // object, on the anchor node when the target has one on a layer the rig draws; the rest view otherwise.
+    CameraView ResolveCamera(const story::Command& command);
+    // The view that the camera last reached.
+    const CameraView& CameraState() const { return cameraState_; }
+    // The main camera's conversion of a screen point to world space; (x, y) unchanged without an instance or
+    // a main camera.
+    static Vector2 ScreenToWorld(Vector2 screen);
+
+    // --- Objects ---------------------------------------------------------------------------------------------------
+
+    // The plans of a state's commands (see ObjectPlan); with `requests`, the descriptions' resources are
+    // requested. Nothing while layers or descriptions are absent. Errors of the node handlers reach the caller.
+    std::optional<PlanMap> PrepareObjects(const story::CommandList& commands, resources::IResourceRequests* requests);
+    // The live object of this id, or null.
+    SceneObject* FindObject(std::string_view id);
+    // Layer depths by list order (the first is farthest back), objects renumbered 0, 1, … by order key (ties in map
+    // order) at depth −spacing · key.
+    void UpdateDrawOrder();
+    // The layer's colour times the object's and their saturations' product, to the object's nodes on that layer.
+    void ApplyTint(SceneLayer& layer, SceneObject& object);
+    void ApplyTint(SceneLayer& layer);     // to every object
+    void ApplyTint(SceneObject& object);   // from every layer
+
+    // --- Inspection ------------------------------------------------------------------------------------------------
+
+    // The live objects in map order: insertion order, kept when an object is removed. Null before the first Restore.
+    const std::vector<std::unique_ptr<SceneObject>>* Objects() const { return objects_ ? &*objects_ : nullptr; }
+    const SceneLayerList& Layers() const { return layers_; }
+    CameraRig* Rig() const { return rig_.get(); }
+    const std::optional<DescriptionMap>& Descriptions() const { return descriptions_; }
+    const std::optional<LayerDescriptionList>& LayerDescriptions() const { return layerDescriptions_; }
+    // The resources of the last Apply; null before it.
+    resources::IResourceSource* CurrentResources() const { return currentResources_; }
+
     // --- Handler registry ----------------------------------------------------------------------------------------
 
     // Serves descriptions of type T with `handler`, unless T already has a handler (the first registration stays).
@@ -74,6 +276,56 @@ public:
     // Saturation by luminance l = 0.299 r + 0.587 g + 0.114 b: each channel becomes l + (c - l) * saturation and
     // alpha (a - 1) * saturation + 1. 1 keeps the colour, 0 gives its grey with alpha 1, above 1 pushes away.
     static Color AdjustColor(Color color, float saturation);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    // What a scheduled object, transition, particles or video step is asked to do.
+    // Instant: a command without duration. Start, Progress (t), Close: the start, each step and the end of one
+    // that takes time.
+    enum class StepPhase { Instant, Start, Progress, Close };
+
+    void ScheduleCameraMove(story::Timeline& timeline, const std::shared_ptr<story::Command>& command, float time,
+                            int32_t easing, int32_t order);
+    void ScheduleCameraColor(story::Timeline& timeline,
+                             const std::shared_ptr<story::commands::scene::CameraColor>& command);
+    void ScheduleObjectCommand(story::Timeline& timeline, const std::shared_ptr<story::Command>& command,
+                               resources::IResourceSource& resources);
+    CameraView ResolveTarget(const storage::Text& targetId, const storage::Text& anchor);
+    void Step(float dt);
+    void ClearObjects();
+    // Whether a live object exists (the object map is present and not empty).
+    bool HasObjects() const { return objects_ && !objects_->empty(); }
+
+    // The steps of the object commands, object transitions, particles and video commands. Each finds its object
+    // by id when it runs. The scene objects, object transitions, particles and video nodes give them their effect;
+    // until then they leave the scene as it is.
+    void ObjectStep(StepPhase phase, const story::Command& command, float t, resources::IResourceSource& resources);
+    void TransitionStep(StepPhase phase, const story::commands::scene::ObjectTransition& command, float t);
+    void ParticlesStep(const story::commands::scene::Particles& command, const std::string& objectId,
+                       resources::IResourceSource& resources);
+    void VideoStep(const story::commands::scene::Video& command, const std::string& objectId,
+                   resources::IResourceSource& resources);
+    // New descriptions while objects exist: their trees are brought up to date, then onDone runs.
+    void LiveUpdateDescriptions(const std::function<void()>& onDone);
+
+    std::optional<std::vector<std::unique_ptr<SceneObject>>> objects_;
+    std::optional<DescriptionMap> descriptions_;
+    std::optional<LayerDescriptionList> layerDescriptions_;
+    SceneLayerList layers_;
+    std::unique_ptr<CameraRig> rig_;
+    resources::IResourceSource* currentResources_ = nullptr;
+    CameraView cameraState_;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    bool registered_ = false;
+};
+
+// The scene module's captured state: its description map.
+struct Scene2DSnapshot : story::ModuleSnapshot {
+    std::optional<Scene2D::DescriptionMap> descriptions;
 };
 
 }  // namespace plotwave::scene2d

@@ -231,16 +231,21 @@ protected:
 
 // --- The usual setting ---
 
+// An object "handlers" with the container kinds' handlers and a FakeNode, all enabled; returns the FakeNode.
+inline FakeNode* AddNodeHandlers(World& world) {
+    SceneObject* handlers = world.CreateObject("handlers");
+    handlers->AddComponent<TransformNode>();
+    handlers->AddComponent<VariantsNode>();
+    handlers->AddComponent<AnchorNode>();
+    handlers->AddComponent<SequenceNode>();
+    return handlers->AddComponent<FakeNode>();
+}
+
 class SceneFixture : public ::testing::Test {
 protected:
     SceneFixture() {
         Scene2D::ClearIdTable();
-        SceneObject* handlers = world->CreateObject("handlers");
-        handlers->AddComponent<TransformNode>();
-        handlers->AddComponent<VariantsNode>();
-        handlers->AddComponent<AnchorNode>();
-        handlers->AddComponent<SequenceNode>();
-        fake = handlers->AddComponent<FakeNode>();
+        fake = AddNodeHandlers(world.Get());
         rig = std::make_unique<TestRig>(*world);
         baseObjects = LiveObjects(*world);
     }

@@ -14,6 +14,9 @@ public:
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
+    // The object this transform places.
+    SceneObject& Owner() const { return owner_; }
+
     Vector3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 position);
     Vector3 LocalEulerAngles() const { return localEuler_; }
