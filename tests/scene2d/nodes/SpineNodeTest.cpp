@@ -27,10 +27,22 @@ class MemoryProvider : public resources::ResourceProvider {
 public:
     std::map<std::string, resources::ByteArray> files;
     std::vector<std::string> requested;
+    bool deferPictures = false;  // pictures arrive at Deliver
+    std::vector<std::function<void()>> pending;
     void LoadDataImplementation(const std::string& name, resources::OnBytes onLoaded) override {
         requested.push_back(name);
         auto it = files.find(name);
-        onLoaded(it == files.end() ? std::nullopt : std::optional<resources::ByteArray>(it->second));
+        std::optional<resources::ByteArray> bytes;
+        if (it != files.end()) bytes = it->second;
+        if (deferPictures && name.ends_with(".png")) {
+            pending.push_back([onLoaded, bytes] { onLoaded(bytes); });
+            return;
+        }
+        onLoaded(std::move(bytes));
+    }
+    void Deliver() {
+        auto calls = std::move(pending);
+        for (auto& call : calls) call();
     }
     void Put(const std::string& name, std::string_view text) { files[name] = resources::ByteArray(text.begin(), text.end()); }
 };
@@ -189,6 +201,34 @@ TEST_F(SpineNodeTest, MissingOrBrokenTextsLeaveTheNodeOut) {
     loader->Load({"chars/hero.json"}, [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(loader->value, nullptr) << "one key is not enough";
+}
+
+TEST_F(SpineNodeTest, LoaderRequestsEveryPageAtOnceAndHonoursAnUnloadMeanwhile) {
+    provider->Put("chars/hero.atlas", std::string(platform::spine::test::kTinyAtlas) +
+                                          "\nface.png\nsize: 8,8\nface\n  xy: 0, 0\n  size: 8, 8\n");
+    provider->deferPictures = true;
+    for (bool unloadMeanwhile : {false, true}) {
+        provider->requested.clear();
+        auto loader = std::make_shared<SpineSkeletonLoader>();
+        int done = 0;
+        loader->Load({"chars/hero.json", "chars/hero.atlas"}, [&] { ++done; });
+        EXPECT_EQ(provider->requested, (std::vector<std::string>{"chars/hero.json", "chars/hero.atlas",
+                                                                 "chars/body.png", "chars/face.png"}));
+        EXPECT_EQ(done, 0);
+        if (unloadMeanwhile) loader->Unload();
+        provider->Deliver();
+        EXPECT_EQ(done, 1) << "completion is reported either way";
+        if (unloadMeanwhile) {
+            EXPECT_EQ(loader->value, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(loader->value);
+        const auto& pages = loader->value->atlas->Pages();
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0].texture->Width(), 8) << "body.png matched by its stem";
+        EXPECT_EQ(pages[1].texture->Width(), 2) << "face.png is missing: the placeholder";
+        EXPECT_EQ(pages[1].texture->Name(), "face");
+    }
 }
 
 TEST_F(SpineNodeTest, CreationSetsSkinAndStartsItsAnimationLooping) {
