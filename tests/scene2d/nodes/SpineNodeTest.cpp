@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/core/Log.h"
+#include "platform/render/RecordingDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/skeleton/spine/SkeletonAnimation.h"
 #include "platform/skeleton/spine/TinySkeleton.h"
@@ -118,6 +119,16 @@ protected:
         return draws;
     }
 
+    // This frame's draws as the recording device receives them.
+    std::vector<platform::RecordedDraw> Recorded() {
+        platform::RenderPass pass;
+        pass.camera = "scene";
+        pass.draws = Draws();
+        device.Render(pass);
+        return device.Renders().back().draws;
+    }
+
+    platform::RecordingDevice device;
     std::shared_ptr<MemoryProvider> provider = std::make_shared<MemoryProvider>();
     resources::ResourceProvider::Scoped scopedProvider{provider};
     resources::ResourceCache cache;
@@ -164,9 +175,10 @@ TEST_F(SpineNodeTest, AMissingPageDrawsWithThePlaceholder) {
     provider->files.erase("chars/body.png");
     Load(SpineDescription("hero"));
     ASSERT_TRUE(Hero());
-    auto draws = Draws();
+    auto draws = Recorded();
     ASSERT_EQ(draws.size(), 1u);
-    auto texture = std::dynamic_pointer_cast<platform::Texture2D>(draws[0].material->MainTexture());
+    EXPECT_EQ(draws[0].shader, "Test/Skeleton");
+    auto texture = std::dynamic_pointer_cast<platform::Texture2D>(draws[0].TextureOf("_MainTex"));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Width(), 2);
     EXPECT_EQ(texture->Height(), 2);
@@ -338,6 +350,13 @@ TEST_F(SpineNodeTest, SetColorTintsItsLayerAndTurnsSaturationOnOnce) {
         EXPECT_FLOAT_EQ(material->GetMainColor().a, 0.5f) << context << ": the material keeps its alpha";
     }
     EXPECT_FLOAT_EQ(material->GetFloat("_Saturation"), 1.0f);
+    hero->SetColor("bg", {1, 0.5f, 0.25f, 1}, 0.5f);
+    auto draws = Recorded();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_TRUE(draws[0].HasKeyword("SATURATION"));
+    EXPECT_FLOAT_EQ(draws[0].Float("_Saturation"), 0.5f);
+    EXPECT_FLOAT_EQ(draws[0].Vector("_Color").y, 0.5f);
+    EXPECT_FLOAT_EQ(draws[0].Vector("_Color").w, 0.5f);
 }
 
 TEST_F(SpineNodeTest, SkinNodeBeforeItsTargetWaitsForItsNextShowing) {
