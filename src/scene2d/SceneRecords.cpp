@@ -3,7 +3,10 @@
 #include <mutex>
 
 #include "scene2d/nodes/AnchorNode.h"
+#include "scene2d/nodes/AnimationNode.h"
 #include "scene2d/nodes/SequenceNode.h"
+#include "scene2d/nodes/SpineNode.h"
+#include "scene2d/nodes/SpineSkinNode.h"
 #include "scene2d/nodes/TransformNode.h"
 #include "scene2d/nodes/VariantsNode.h"
 #include "storage/RecordCodec.h"
@@ -17,6 +20,7 @@ void RegisterSceneRecords() {
         story::RegisterStoryRecords();
         storage::RecordRegistry::AddAll<TransformNode::Description, VariantsNode::Description,
                                         AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
+        storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
     });
 }
 
