@@ -82,3 +82,28 @@ function(plotwave_fuzz name)
   add_test(NAME ${name}_quiet COMMAND ${name} -runs=2000 -seed=1)
   set_tests_properties(${name}_quiet PROPERTIES FAIL_REGULAR_EXPRESSION "\\[(info|warning|error)\\] " TIMEOUT 120)
 endfunction()
+
+# Writes <file>: one line per target defined under src/, "folder|target|direct links" (links comma-separated),
+# for the layering check (cmake/CheckLayering.cmake), and registers that check with CTest.
+function(plotwave_layering_test)
+  set(file ${CMAKE_BINARY_DIR}/plotwave-links.txt)
+  set(text "")
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/*CMakeLists.txt)
+  list(SORT lists)
+  foreach(list IN LISTS lists)
+    get_filename_component(folder ${list} DIRECTORY)
+    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(links ${target} LINK_LIBRARIES)
+      if(NOT links)
+        set(links "")
+      endif()
+      string(REPLACE ";" "," links "${links}")
+      string(APPEND text "${folder}|${target}|${links}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${file} "${text}")
+  add_test(NAME layering.IncludesAndLinksFollowTheFolderTable
+           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DLINKS=${file}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake)
+endfunction()
