@@ -7,6 +7,8 @@
 #include "story/TextLayout.h"
 #include "platform/text/Utf8.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -19,29 +21,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Every heap allocation of the process goes through here, so a window can count them. GCC sees the
-// replaced new and the free() in delete together and warns of a mismatch that is none here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -174,12 +153,12 @@ void BM_TypeOneFrame(benchmark::State& state) {
     RichText text(MakeJapaneseText(true));
     int n = 1;
     text.GetTypedText(n);
-    long allocations = 0;
+    uint64_t allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t before = plotwave::bench::AllocationCount();
         n = n + kCharsPerFrame < text.VisibleLength() ? n + kCharsPerFrame : 1;
         benchmark::DoNotOptimize(text.GetTypedText(n).data());
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += plotwave::bench::AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -221,14 +200,14 @@ void PrintSummary() {
     const double copySeconds = std::chrono::duration<double>(Clock::now() - t0).count();
 
     text.GetTypedText(1);
-    const long before = g_allocations.load();
+    const uint64_t before = plotwave::bench::AllocationCount();
     int frames = 0;
     t0 = Clock::now();
     for (int n = 1; n < text.VisibleLength(); n += kCharsPerFrame, ++frames) {
         benchmark::DoNotOptimize(text.GetTypedText(n).data());
     }
     const double typeSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const long allocations = g_allocations.load() - before;
+    const uint64_t allocations = plotwave::bench::AllocationCount() - before;
 
     std::printf("\nSummary (%d-character Japanese text, %d characters per line, %d characters per frame)\n",
                 kCharacters, kLineLength, kCharsPerFrame);
