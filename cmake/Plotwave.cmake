@@ -44,6 +44,7 @@ function(plotwave_library name)
     set(srcs ${PLOTWAVE_EMPTY_SOURCE})
   endif()
   add_library(${name} STATIC ${srcs})
+  target_compile_options(${name} PRIVATE -Wsign-conversion)  # see the warning list in CMakeLists.txt
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
