@@ -20,7 +20,8 @@ cmake_minimum_required(VERSION 3.25)
 set(kRows
   # folder             may include (with everything these may include)
   "platform/core|"
-  "platform/fs|platform/core"
+  "platform/utf8|"
+  "platform/fs|platform/core platform/utf8"
   "platform/codec|platform/fs"
   "platform/prefs|platform/codec"
   "platform/net|platform/codec"
@@ -50,6 +51,12 @@ set(kRows
   "app|ui minigames/* app/core"
   "main|app"
   "tools/*|app"
+)
+
+# Headers that form a layer of their own inside another folder: "header|row". The UTF-8 codec sits in
+# platform/text but below the rest of the platform layer (its own library, plotwave_platform_utf8).
+set(kHeaderRows
+  "platform/text/Utf8.h|platform/utf8"
 )
 
 # Outside libraries and the headers that show a folder uses them ("target pattern"). A linked library missing here is not checked.
@@ -171,6 +178,15 @@ list(SORT sources)
 foreach(source IN LISTS sources)
   get_filename_component(folder "${source}" DIRECTORY)
   row_of("${folder}" row)
+  foreach(entry IN LISTS kHeaderRows)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 h)
+    get_filename_component(stem "${h}" NAME_WE)
+    get_filename_component(hdir "${h}" DIRECTORY)
+    if(folder STREQUAL hdir AND source MATCHES "/${stem}\\.(h|cpp)$")
+      list(GET parts 1 row)
+    endif()
+  endforeach()
   library_of("${folder}" lib)
   if(row STREQUAL "")
     list(APPEND failures "src/${source}: folder '${folder}' has no row in the layering table (cmake/CheckLayering.cmake)")
@@ -185,6 +201,13 @@ foreach(source IN LISTS sources)
       endif()
       get_filename_component(target "${header}" DIRECTORY)
       row_of("${target}" targetRow)
+      foreach(entry IN LISTS kHeaderRows)
+        string(REPLACE "|" ";" parts "${entry}")
+        list(GET parts 0 h)
+        if(h STREQUAL header)
+          list(GET parts 1 targetRow)
+        endif()
+      endforeach()
       if(targetRow STREQUAL "")
         list(APPEND failures "src/${source}: includes \"${header}\", whose folder has no row in the layering table")
         continue()
@@ -226,7 +249,7 @@ foreach(lib IN LISTS libFolders)
   foreach(link IN LISTS "links_${lib}")
     set(used FALSE)
     if(DEFINED "folder_of_${link}")
-      if(folder_of_${link} IN_LIST "uses_${lib}")
+      if(folder_of_${link} STREQUAL lib OR folder_of_${link} IN_LIST "uses_${lib}")
         set(used TRUE)
       endif()
     else()
