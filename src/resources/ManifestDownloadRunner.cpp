@@ -158,12 +158,12 @@ ManifestDownloadRunnerHost::ManifestDownloadRunnerHost(std::unique_ptr<platform:
     std::weak_ptr<platform::IHttpClient> weak = client_;
     runner_ = std::make_shared<ManifestDownloadRunner>(
         [weak](std::string url, HeaderList headers, std::function<void(DownloadAnswer)> done) {
-            const std::shared_ptr<platform::IHttpClient> client = weak.lock();
-            if (!client) {
+            const std::shared_ptr<platform::IHttpClient> http = weak.lock();
+            if (!http) {
                 done(DownloadAnswer{false, "cancelled", {}, {}});
                 return;
             }
-            SendThrough(*client, std::move(url), std::move(headers), std::move(done));
+            SendThrough(*http, std::move(url), std::move(headers), std::move(done));
         });
 }
 

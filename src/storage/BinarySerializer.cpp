@@ -51,8 +51,8 @@ void StringCounter::RecordValue(const Record& record) {
     --depth_;
 }
 
-BodyWriter::BodyWriter(const StringCounter& strings, uint32_t poolCount, bool enumsAsStrings)
-    : enumsAsStrings(enumsAsStrings), strings_(strings), poolWidth_(PoolWidth(poolCount)) {}
+BodyWriter::BodyWriter(const StringCounter& strings, uint32_t poolCount, bool writeEnumsAsStrings)
+    : enumsAsStrings(writeEnumsAsStrings), strings_(strings), poolWidth_(PoolWidth(poolCount)) {}
 
 void BodyWriter::String(std::string_view s) {
     uint32_t n = static_cast<uint32_t>(s.size());

@@ -42,7 +42,10 @@ struct BinaryClassInfo {
 
 // The stored tree without types (the untyped read).
 struct BinaryValue {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"  // a scoped enumerator hides nothing; GCC warns of storage::Text anyway
     enum class Kind : uint8_t { Absent, Int, Float, Text, List, Dictionary, Record };
+#pragma GCC diagnostic pop
     Kind kind = Kind::Absent;
     int32_t intValue = 0;
     float floatValue = 0;

@@ -61,7 +61,7 @@ inline constexpr int kMaxNesting = 256;
 // Writer pass 1: numbers record types and counts texts in the depth-first declaration-order walk.
 class StringCounter {
 public:
-    explicit StringCounter(bool enumsAsStrings) : enumsAsStrings(enumsAsStrings) {}
+    explicit StringCounter(bool countEnumsAsStrings) : enumsAsStrings(countEnumsAsStrings) {}
 
     void Text(std::string_view text);
     void OwnedText(std::string text);

@@ -551,7 +551,7 @@ void Engine::PrepareCommands(const std::vector<std::shared_ptr<Command>>& comman
     std::weak_ptr<PrepareRequest> weak = request;
     try {
         request->cache->Load([this, weak]() {
-            if (auto request = weak.lock()) CompletePreparation(request);
+            if (auto pending = weak.lock()) CompletePreparation(pending);
         });
     } catch (...) {
         // A loader that throws must not leave the engine busy for good: the state goes on without what is missing.

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
+
+#include "support/TempDir.h"
 
 using namespace plotwave::resources;
 namespace fs = std::filesystem;
@@ -14,19 +15,13 @@ constexpr size_t MiB = 1048576;
 
 class LocalFileBufferTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("plotwave-buffer-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path Write(const std::string& name, size_t size, char fill) {
-        const fs::path path = folder_ / name;
+        const fs::path path = temp_ / name;
         std::ofstream(path, std::ios::binary) << std::string(size, fill);
         return path;
     }
 
-    fs::path folder_;
+    plotwave::testing::TempDir temp_{"buffer"};
 };
 
 }  // namespace
@@ -98,8 +93,8 @@ TEST_F(LocalFileBufferTest, MovingKeepsOneOwnerOfTheSharedArray) {
 }
 
 TEST_F(LocalFileBufferTest, OpenRefusesWhatIsNotAReadableFile) {
-    EXPECT_FALSE(LocalFileBuffer::Open(folder_ / "missing").has_value());
-    EXPECT_FALSE(LocalFileBuffer::Open(folder_).has_value());  // a folder
+    EXPECT_FALSE(LocalFileBuffer::Open(temp_ / "missing").has_value());
+    EXPECT_FALSE(LocalFileBuffer::Open(temp_.Path()).has_value());  // a folder
     const auto empty = LocalFileBuffer::Open(Write("empty", 0, 'x'));
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ(empty->Length(), 0u);

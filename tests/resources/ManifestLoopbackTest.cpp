@@ -158,7 +158,7 @@ protected:
     ContentStore store_;
     std::unique_ptr<CurlHttpClient> client_ = std::make_unique<CurlHttpClient>();
     ManifestDownloadRunner::Scoped runner_{std::make_shared<ManifestDownloadRunner>(*client_)};  // before the client
-    ScratchFolder folder_;
+    plotwave::testing::TempDir folder_{"manifest"};
     std::string cache_;
 };
 

@@ -76,7 +76,7 @@ protected:
 
     ScriptedTransport transport_;
     std::shared_ptr<ManifestDownloadRunner> runner_;
-    ScratchFolder folder_;
+    plotwave::testing::TempDir folder_{"manifest"};
     std::string cache_;
 };
 
@@ -143,7 +143,7 @@ TEST_F(ManifestProviderTest, BodiesAreCheckedAgainstTheEntryAndTheHashHeader) {
         {"empty body", "", {}, false, 5},
     };
     for (const auto& c : cases) {
-        ScratchFolder scratch;
+        plotwave::testing::TempDir scratch("manifest");
         transport_.sent.clear();
         transport_.Serve(kUrl, c.body, c.headers);
         LogCapture log;

@@ -11,6 +11,7 @@
 #include "platform/codec/Md5.h"
 #include "resources/ManifestDownloadRunner.h"
 #include "resources/ManifestEntry.h"
+#include "support/TempDir.h"
 
 namespace plotwave::resources::testing {
 
@@ -76,24 +77,6 @@ private:
         return answer;
     }
     std::vector<std::function<void()>> held_;
-};
-
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path())
-        : path_(base / ("plotwave-test-" + std::to_string(std::random_device{}()) + "-" +
-                        std::to_string(std::random_device{}()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
 };
 
 inline std::string Md5Of(std::string_view content) { return platform::Md5::HexOf(content); }

@@ -158,6 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KindParam{"WebLoopback", [] { return std::make_unique<LoopbackWebKind>(); }},
                       KindParam{"CachingWeb", [] { return std::make_unique<CachingKind>(); }},
                       KindParam{"Manifest", [] { return std::make_unique<ManifestKind>(); }}),
-    [](const ::testing::TestParamInfo<KindParam>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KindParam>& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -25,30 +25,11 @@
 #include "resources/WebDownloadRunner.h"
 #include "resources/WebResourceProvider.h"
 #include "resources/ZipResourceProvider.h"
+#include "support/TempDir.h"
 
 namespace plotwave::testing {
 
 using Files = std::map<std::string, std::string>;  // relative name -> content
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("plotwave-res-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Path() const { return path_.string(); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void WriteFile(const std::string& path, const std::string& data) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -83,7 +64,7 @@ public:
     }
 
 private:
-    TempFolder temp_;
+    TempDir temp_{"resources"};
     std::unique_ptr<resources::LocalFileProvider> provider_;
 };
 
@@ -105,7 +86,7 @@ public:
 
 private:
     bool inMemory_;
-    TempFolder temp_;
+    TempDir temp_{"resources"};
     std::unique_ptr<resources::ZipResourceProvider> provider_;
 };
 
@@ -156,7 +137,7 @@ public:
     std::string CacheFolder() const { return temp_ / "cache"; }
 
 private:
-    TempFolder temp_;
+    TempDir temp_{"resources"};
     std::unique_ptr<resources::CachingResourceProvider> provider_;
 };
 
@@ -251,7 +232,7 @@ public:
     }
 
 private:
-    TempFolder temp_;
+    TempDir temp_{"resources"};
     platform::FakeHttpClient client_;
     std::shared_ptr<resources::ManifestDownloadRunner> runner_;
     std::unique_ptr<resources::ManifestResourceProvider> provider_;

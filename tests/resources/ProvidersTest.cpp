@@ -80,7 +80,7 @@ TEST_F(ResourceFrontTest, LongerPooledArrayReachesAOneArgumentReceiverAsExactlyS
 }
 
 TEST(LocalFileProviderTest, PathsAreOnlyGivenForExistingContainedFiles) {
-    TempFolder temp;
+    TempDir temp("resources");
     WriteFile(temp / "root/a.txt", "a");
     LocalFileProvider provider(temp / "root");
     std::string path;
@@ -98,7 +98,7 @@ TEST(LocalFileProviderTest, PathsAreOnlyGivenForExistingContainedFiles) {
 }
 
 TEST(LocalFileProviderTest, ListingEndsWhenALinkLeadsBackToAFolderAbove) {
-    TempFolder temp;
+    TempDir temp("resources");
     WriteFile(temp / "root/a.txt", "a");
     WriteFile(temp / "root/sub/b.txt", "b");
     std::error_code error;
@@ -112,7 +112,7 @@ TEST(LocalFileProviderTest, ListingEndsWhenALinkLeadsBackToAFolderAbove) {
 }
 
 TEST(ZipResourceProviderTest, NamesAreFoundWhateverTheirCase) {
-    TempFolder temp;
+    TempDir temp("resources");
     ASSERT_TRUE(WriteZip(temp / "p.zip", {{"Pics/", ""}, {"Pics/A.png", "png"}, {"Über.txt", "u"}}));
     ZipResourceProvider provider(temp / "p.zip");
     ASSERT_TRUE(provider.IsOpen());
@@ -130,7 +130,7 @@ TEST(ZipResourceProviderTest, NamesAreFoundWhateverTheirCase) {
 }
 
 TEST(ZipResourceProviderTest, OfNamesThatDifferOnlyInCaseTheFirstEntryWins) {
-    TempFolder temp;
+    TempDir temp("resources");
     ASSERT_TRUE(WriteZip(temp / "dup.zip", {{"a.txt", "first", true}, {"B.TXT", "later", true}}));
     ByteArray bytes = ReadAll(temp / "dup.zip");
     const std::string from = "B.TXT", to = "A.TXT";  // rename in the local and the central header alike
@@ -148,14 +148,14 @@ TEST(ZipResourceProviderTest, OfNamesThatDifferOnlyInCaseTheFirstEntryWins) {
 }
 
 TEST(ZipResourceProviderTest, UnreadableArchiveIsLoggedOnceAndBehavesEmpty) {
-    TempFolder temp;
+    TempDir temp("resources");
     WriteFile(temp / "broken.zip", "this is not a zip archive at all");
     LogCapture log;
     ZipResourceProvider fromFile(temp / "broken.zip");
     ZipResourceProvider fromBytes(ByteArray{'P', 'K', 3, 4, 0});
     EXPECT_FALSE(fromFile.IsOpen());
     EXPECT_FALSE(fromBytes.IsOpen());
-    EXPECT_EQ(log.Count(LogLevel::Error, "Unable to read zip file " + (temp / "broken.zip") + " error: "), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Unable to read zip file " + (temp / "broken.zip").string() + " error: "), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error, "Unable to read zip, error: "), 1u);
     int nothing = 0;
     fromFile.LoadDataImplementation("a", OnBytes([&](auto b) { nothing += !b; }));
@@ -264,7 +264,7 @@ TEST(WebDownloadRunnerTest, ALimitBelowOneMeansNoLimit) {
 }
 
 TEST(CachingResourceProviderTest, SecondRequestComesFromTheCacheFile) {
-    TempFolder temp;
+    TempDir temp("resources");
     FakeHttpClient client;
     WebDownloadRunner runner(client);
     CachingResourceProvider provider(temp / "adbanners", &runner);
@@ -298,7 +298,7 @@ TEST(CachingResourceProviderTest, SecondRequestComesFromTheCacheFile) {
 }
 
 TEST(CachingResourceProviderTest, FailedWritesStillDeliverAndFailedDownloadsCacheNothing) {
-    TempFolder temp;
+    TempDir temp("resources");
     WriteFile(temp / "blocker", "a file where the cache folder should be");
     FakeHttpClient client;
     client.SetRefuseUnknown(true);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ContainerBuilder.h"
-#include "TempFolder.h"
+#include "DataFolder.h"
 #include "platform/core/Log.h"
 #include "storage/BinarySerializer.h"
 #include "storage/StoredRecords.h"

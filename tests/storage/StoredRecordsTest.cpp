@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "TempFolder.h"
+#include "DataFolder.h"
 #include "platform/core/Log.h"
 #include "storage/BinarySerializer.h"
 #include "storage/LocalUserSettings.h"

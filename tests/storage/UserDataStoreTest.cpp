@@ -10,7 +10,7 @@
 #include "ContainerBuilder.h"
 #include "platform/fs/ExitedProcess.h"
 #include "platform/fs/Folders.h"
-#include "TempFolder.h"
+#include "DataFolder.h"
 
 using namespace plotwave::storage;
 using namespace plotwave::storage::testing;

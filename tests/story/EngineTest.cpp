@@ -15,6 +15,7 @@
 #include "story/EngineTestSupport.h"
 #include "story/StoryFileLoader.h"
 #include "story/StoryRecords.h"
+#include "support/TempDir.h"
 
 namespace plotwave::story {
 namespace {
@@ -357,13 +358,11 @@ class ResourceEngineTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        root = std::filesystem::temp_directory_path() / ("plotwave-engine-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
         provider = std::make_shared<resources::LocalFileProvider>(root.string());
         resources::ResourceProvider::Replace(provider);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    std::filesystem::path root;
+    plotwave::testing::TempDir temp{"engine"};
+    const std::filesystem::path& root = temp.Path();
     std::shared_ptr<resources::LocalFileProvider> provider;
 };
 

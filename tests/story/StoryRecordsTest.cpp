@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
 #include "storage/BinarySerializer.h"
+#include "storage/NullableContainer.h"
 #include "story/Chapter.h"
 #include "story/Commands.h"
 #include "story/DramaData.h"
@@ -90,7 +94,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kStoredTypes
         {"Plotwave.Player.Scene2D.LayerDescription", {"influence", "name"}},
 };
 
-}  // namespace
 
 TEST(StoryRecords, StoredNamesAndMemberOrders) {
     RegisterStoryRecords();
@@ -110,12 +113,158 @@ TEST(StoryRecords, StoredNamesAndMemberOrders) {
     }
 }
 
-// Every concrete record, made with its defaults, reads back as itself and writes the same bytes again.
-TEST(StoryRecords, EveryRecordRoundTrips) {
+// ---- a filled sample of any stored member: every value differs from its default ---------------
+
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+template <class T> struct IsShared : std::false_type {};
+template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type {};
+template <class T> struct IsOrderedMap : std::false_type {};
+template <class K, class V> struct IsOrderedMap<storage::OrderedMap<K, V>> : std::true_type {};
+// A list, array or map that may be absent; Container is the plain container it is.
+template <class T> struct Nullable : std::false_type {};
+template <class C, storage::ContainerKind K> struct Nullable<storage::NullableContainer<C, K>> : std::true_type {
+    using Container = C;
+};
+
+// Type-erased operations on one stored member type, found by the member's TypeInfo.
+struct ValueOps {
+    void (*fill)(void* value, int& seed);
+    bool (*equal)(const void* a, const void* b);
+};
+std::map<const storage::TypeInfo*, ValueOps>& Ops() {
+    static std::map<const storage::TypeInfo*, ValueOps> ops;
+    return ops;
+}
+
+void FillRecord(storage::Record& record, int& seed);
+bool EqualRecords(const storage::Record& a, const storage::Record& b);
+
+// Moves `value` away from what it holds, to a value no other member of the sample holds.
+template <class T>
+void Fill(T& value, int& seed) {
+    ++seed;
+    if constexpr (std::is_same_v<T, bool>) {
+        value = !value;
+    } else if constexpr (std::is_enum_v<T>) {
+        value = static_cast<T>(static_cast<std::underlying_type_t<T>>(value) + 1);
+    } else if constexpr (std::is_integral_v<T>) {
+        value = static_cast<T>(value + seed);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        value = value + static_cast<T>(seed) + static_cast<T>(0.25);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        value = "s" + std::to_string(seed);
+    } else if constexpr (Nullable<T>::value) {
+        Fill(static_cast<typename Nullable<T>::Container&>(value), seed);
+        value.SetGiven();
+    } else if constexpr (IsOptional<T>::value) {
+        if (!value) value.emplace();
+        Fill(*value, seed);
+    } else if constexpr (IsVector<T>::value) {
+        value.resize(2);
+        for (auto& element : value) Fill(element, seed);
+    } else if constexpr (IsOrderedMap<T>::value) {
+        for (int i = 0; i < 2; ++i) {
+            std::string key;
+            Fill(key, seed);
+            Fill(value[key], seed);
+        }
+    } else if constexpr (IsShared<T>::value) {
+        using Element = typename T::element_type;
+        if constexpr (std::is_same_v<Element, Command>) {
+            value = std::make_shared<commands::Jump>();  // any concrete command stands for the base
+        } else if (!Element::StaticType().IsAbstract()) {
+            value = std::make_shared<Element>();
+        }
+        if (value) FillRecord(*value, seed);  // an abstract element with no concrete type here stays null
+    } else {
+        static_assert(sizeof(T) == 0, "no sample for this member type");
+    }
+}
+
+template <class T>
+bool Equal(const T& a, const T& b) {
+    if constexpr (Nullable<T>::value) {
+        using Container = typename Nullable<T>::Container;
+        return a.IsGiven() == b.IsGiven() && Equal(static_cast<const Container&>(a), static_cast<const Container&>(b));
+    } else if constexpr (IsOptional<T>::value) {
+        return a.has_value() == b.has_value() && (!a || Equal(*a, *b));
+    } else if constexpr (IsVector<T>::value) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!Equal(a[i], b[i])) return false;
+        return true;
+    } else if constexpr (IsShared<T>::value) {
+        return (!a && !b) || (a && b && EqualRecords(*a, *b));
+    } else {
+        return a == b;
+    }
+}
+
+template <class... T>
+void AddOps() {
+    (Ops().emplace(&storage::TypeOf<T>(),
+                   ValueOps{[](void* v, int& seed) { Fill(*static_cast<T*>(v), seed); },
+                            [](const void* a, const void* b) { return Equal(*static_cast<const T*>(a), *static_cast<const T*>(b)); }}),
+     ...);
+}
+
+// Every member type the story records store. A record that gains a member of another type fails below until
+// the type is added here.
+void AddStoryMemberOps() {
+    using StringMap = storage::OrderedMap<std::string, std::string>;
+    AddOps<storage::Text, bool, float, int32_t, commands::scene::ObjectTransitionType, Orientation,
+           storage::List<std::string>, storage::Array<std::string>, storage::Map<std::string, std::string>,
+           storage::Map<std::string, StringMap>, std::shared_ptr<commands::qte::Rythm::Color>,
+           std::shared_ptr<DramaData>, storage::Array<std::shared_ptr<Command>>,
+           storage::Array<std::shared_ptr<Chapter::CommandState>>, storage::Array<std::shared_ptr<DramaData::Episode>>,
+           storage::Array<std::shared_ptr<DramaData::Chapter>>,
+           storage::List<std::shared_ptr<commands::ui::TextArrow::Kvp>>,
+           std::optional<std::vector<std::shared_ptr<LayerDescription>>>,
+           std::optional<std::vector<std::shared_ptr<NodeDescription>>>>();
+}
+
+void FillRecord(storage::Record& record, int& seed) {
+    for (const auto& member : record.Type().WalkOrder()) {
+        auto ops = Ops().find(member.type);
+        if (ops == Ops().end()) {
+            ADD_FAILURE() << record.Type().FullName() << "." << member.name << ": no sample for its type "
+                          << member.type->shortName();
+            continue;
+        }
+        ops->second.fill(member.Get(record), seed);
+    }
+}
+
+bool EqualRecords(const storage::Record& a, const storage::Record& b) {
+    if (&a.Type() != &b.Type()) return false;
+    for (const auto& member : a.Type().WalkOrder()) {
+        auto ops = Ops().find(member.type);
+        if (ops == Ops().end() || !ops->second.equal(member.Get(a), member.Get(b))) return false;
+    }
+    return true;
+}
+
+// Every concrete record, with every member moved off its default (nested records filled too), reads back
+// member for member and writes the same bytes again: a member whose reader or writer is broken shows.
+TEST(StoryRecords, EveryRecordRoundTripsEveryMember) {
     RegisterStoryRecords();
+    AddStoryMemberOps();
     for (const auto& [name, members] : kStoredTypes) {
-        auto record = RecordRegistry::Find(name)->Create();
-        ASSERT_TRUE(record) << name;
+        const storage::RecordType* type = RecordRegistry::Find(name);
+        auto record = type->Create();
+        const auto defaults = type->Create();
+        ASSERT_TRUE(record && defaults) << name;
+        int seed = 0;
+        FillRecord(*record, seed);
+        for (const auto& member : type->WalkOrder()) {
+            auto ops = Ops().find(member.type);
+            if (ops == Ops().end()) continue;  // reported by FillRecord
+            EXPECT_FALSE(ops->second.equal(member.Get(*record), member.Get(*defaults)))
+                << name << "." << member.name << ": the sample equals the default";
+        }
         auto bytes = BinarySerializer::Serialize(*record);
         ASSERT_TRUE(bytes) << name;
         std::vector<std::string> reports;
@@ -123,11 +272,19 @@ TEST(StoryRecords, EveryRecordRoundTrips) {
         options.onError = [&](const std::string& t) { reports.push_back(t); };
         auto back = BinarySerializer::Deserialize<storage::Record>(*bytes, options);
         ASSERT_TRUE(back) << name;
-        EXPECT_EQ(back->Type().FullName(), name);
+        ASSERT_EQ(back->Type().FullName(), name);
         EXPECT_TRUE(reports.empty()) << name << ": " << (reports.empty() ? "" : reports[0]);
+        for (const auto& member : type->WalkOrder()) {
+            auto ops = Ops().find(member.type);
+            if (ops == Ops().end()) continue;
+            EXPECT_TRUE(ops->second.equal(member.Get(*back), member.Get(*record)))
+                << name << "." << member.name << " did not read back as written";
+        }
         EXPECT_EQ(*BinarySerializer::Serialize(*back), *bytes) << name;
     }
 }
+
+}  // namespace
 
 // Lists, arrays and maps without a stated default are absent, so a record built in code carries the bytes a
 // conforming writer gives (255, not an empty list); SetObjectVars' map is empty by default, not absent.

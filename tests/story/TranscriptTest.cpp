@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 #include "resources/ResourceCache.h"
 #include "storage/UserDataStore.h"
 #include "story/EngineTestSupport.h"

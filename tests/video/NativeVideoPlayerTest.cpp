@@ -14,6 +14,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/render/Texture.h"
+#include "support/TempDir.h"
 
 namespace plotwave::video {
 namespace {
@@ -63,8 +64,6 @@ private:
 class NativeVideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("plotwave-video-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
         folders.emplace(platform::Folders::RootedIn(root));
         NativeVideoPlayer::SetMasterVolume(1.0f);
     }
@@ -72,7 +71,6 @@ protected:
         NativeVideoPlayer::SetBackendFactory(nullptr);
         NativeVideoPlayer::SetMasterVolume(1.0f);
         folders.reset();
-        std::filesystem::remove_all(root);
     }
     void UseFake() {
         NativeVideoPlayer::SetBackendFactory([this] { return std::make_unique<FakeBackend>(fake); });
@@ -87,7 +85,8 @@ protected:
     }
 
     platform::ScopedWorld world;
-    std::filesystem::path root;
+    plotwave::testing::TempDir temp{"video"};
+    const std::filesystem::path& root = temp.Path();
     std::optional<platform::Folders::Scoped> folders;
     FakeState fake;
 };

@@ -107,8 +107,8 @@ void CipherBlockWith(const std::uint32_t* rk, int rounds, const std::uint8_t* in
     constexpr int c2 = Inverse ? Nb - Shift<Nb>::c2 : Shift<Nb>::c2;
     constexpr int c3 = Inverse ? Nb - Shift<Nb>::c3 : Shift<Nb>::c3;
     const auto& T = Inverse ? kTables.decrypt : kTables.encrypt;
-    std::uint32_t s[Nb];
-    std::uint32_t t[Nb];
+    std::uint32_t s[static_cast<std::size_t>(Nb)];
+    std::uint32_t t[static_cast<std::size_t>(Nb)];
     for (int j = 0; j < Nb; ++j) s[j] = LoadLe32(in + 4 * j) ^ rk[j];
     for (int round = 1; round < rounds; ++round) {
         rk += Nb;

@@ -24,7 +24,7 @@ namespace plotwave::platform {
 
 // Why an operation failed; converts to a failed Result of any type.
 struct Failure {
-    explicit Failure(std::string text) : text(std::move(text)) {}
+    explicit Failure(std::string why) : text(std::move(why)) {}
     std::string text;
 };
 

@@ -176,7 +176,7 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 
 size_t RoutineScheduler::RunningCount() const {
     size_t count = 0;
-    for (const auto& record : records_) count += (!record->done && !record->stopped) ? 1 : 0;
+    for (const auto& record : records_) count += (!record->done && !record->stopped) ? 1u : 0u;
     return count;
 }
 

@@ -562,8 +562,8 @@ GLuint GlDevice::State::TextureFor(const std::shared_ptr<Texture>& texture) {
         return entry.texture;
     }
     TextureFormat format = picture->Format();
-    GLenum compressed = CompressedEnum(format);
-    if (IsCompressedFormat(format) && !this->compressed.contains(compressed)) {
+    GLenum compressedEnum = CompressedEnum(format);
+    if (IsCompressedFormat(format) && !this->compressed.contains(compressedEnum)) {
         entry.unsupported = true;
         if (warnedTextures.insert(texture->Id()).second)
             Log::Warning("Render: this device cannot sample " + std::string(TextureFormatName(format)) +
@@ -594,14 +594,14 @@ GLuint GlDevice::State::TextureFor(const std::shared_ptr<Texture>& texture) {
             break;
         default: break;
     }
-    for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+    for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + static_cast<GLenum>(i), swizzle[i]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, picture->MipCount() - 1);
     const uint8_t* data = picture->Data().data();
     int w = picture->Width(), h = picture->Height();
     for (int level = 0; level < picture->MipCount(); ++level) {
         size_t size = TextureLevelSize(format, w, h);
         if (IsCompressedFormat(format))
-            glCompressedTexImage2D(GL_TEXTURE_2D, level, compressed, w, h, 0, static_cast<GLsizei>(size), data);
+            glCompressedTexImage2D(GL_TEXTURE_2D, level, compressedEnum, w, h, 0, static_cast<GLsizei>(size), data);
         else
             glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internal), w, h, 0, layout, type, data);
         data += size;
@@ -840,14 +840,14 @@ bool GlDevice::ReadPixels(const RenderTexture* source, RectInt rect, std::vector
     if (source) {
         auto it = s.textures.find(source->Id());
         if (it == s.textures.end() || !it->second.framebuffer) {
-            rgba.assign(static_cast<size_t>(rect.width) * rect.height * 4, 0);  // never rendered into
+            rgba.assign(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4, 0);  // never rendered into
             return true;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, s.window ? 0 : s.screenFramebuffer);
     }
-    rgba.resize(static_cast<size_t>(rect.width) * rect.height * 4);
+    rgba.resize(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4);
     glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return glGetError() == GL_NO_ERROR;
 }

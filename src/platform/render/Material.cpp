@@ -85,9 +85,9 @@ Vector4 Material::GetVector(int id) const {
     return {};
 }
 
-Color Material::GetColor(std::string_view name) const {
-    int id = PropertyToID(name);
-    if (!sheet_.Find(id) && !(shader_ && shader_->HasProperty(name))) return Color{1, 1, 1, 1};
+Color Material::GetColor(std::string_view property) const {
+    int id = PropertyToID(property);
+    if (!sheet_.Find(id) && !(shader_ && shader_->HasProperty(property))) return Color{1, 1, 1, 1};
     Vector4 v = GetVector(id);
     return {v.x, v.y, v.z, v.w};
 }
@@ -98,8 +98,8 @@ std::shared_ptr<Texture> Material::GetTexture(int id) const {
     return nullptr;
 }
 
-bool Material::HasProperty(std::string_view name) const {
-    return shader_ && shader_->HasProperty(name);
+bool Material::HasProperty(std::string_view property) const {
+    return shader_ && shader_->HasProperty(property);
 }
 
 std::vector<std::string> Material::TexturePropertyNames() const {

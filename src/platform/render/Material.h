@@ -28,14 +28,14 @@ public:
     void SetVector(int id, Vector4 value) { values_[id] = value; }
     void SetTexture(int id, std::shared_ptr<Texture> value) { values_[id] = std::move(value); }
     void SetVectorArray(int id, std::vector<Vector4> values) { values_[id] = std::move(values); }
-    void SetInt(std::string_view name, int value) { SetInt(PropertyToID(name), value); }
-    void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
-    void SetVector(std::string_view name, Vector4 value) { SetVector(PropertyToID(name), value); }
-    void SetTexture(std::string_view name, std::shared_ptr<Texture> value) {
-        SetTexture(PropertyToID(name), std::move(value));
+    void SetInt(std::string_view property, int value) { SetInt(PropertyToID(property), value); }
+    void SetFloat(std::string_view property, float value) { SetFloat(PropertyToID(property), value); }
+    void SetVector(std::string_view property, Vector4 value) { SetVector(PropertyToID(property), value); }
+    void SetTexture(std::string_view property, std::shared_ptr<Texture> value) {
+        SetTexture(PropertyToID(property), std::move(value));
     }
-    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
-        SetVectorArray(PropertyToID(name), std::move(values));
+    void SetVectorArray(std::string_view property, std::vector<Vector4> values) {
+        SetVectorArray(PropertyToID(property), std::move(values));
     }
     const PropertyValue* Find(int id) const;
     const std::map<int, PropertyValue>& Values() const { return values_; }
@@ -67,24 +67,26 @@ public:
     const std::vector<std::string>& Keywords() const { return keywords_; }
 
     // Setters by name or id; getters fall back to the shader's declared default, then to 0 / white.
-    void SetInt(std::string_view name, int value) { sheet_.SetInt(name, value); }
-    void SetFloat(std::string_view name, float value) { sheet_.SetFloat(name, value); }
-    void SetVector(std::string_view name, Vector4 value) { sheet_.SetVector(name, value); }
-    void SetColor(std::string_view name, Color value) { sheet_.SetVector(name, value.ToVector4()); }
-    void SetTexture(std::string_view name, std::shared_ptr<Texture> value) { sheet_.SetTexture(name, std::move(value)); }
-    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
-        sheet_.SetVectorArray(name, std::move(values));
+    void SetInt(std::string_view property, int value) { sheet_.SetInt(property, value); }
+    void SetFloat(std::string_view property, float value) { sheet_.SetFloat(property, value); }
+    void SetVector(std::string_view property, Vector4 value) { sheet_.SetVector(property, value); }
+    void SetColor(std::string_view property, Color value) { sheet_.SetVector(property, value.ToVector4()); }
+    void SetTexture(std::string_view property, std::shared_ptr<Texture> value) {
+        sheet_.SetTexture(property, std::move(value));
+    }
+    void SetVectorArray(std::string_view property, std::vector<Vector4> values) {
+        sheet_.SetVectorArray(property, std::move(values));
     }
     void SetInt(int id, int value) { sheet_.SetInt(id, value); }
     void SetFloat(int id, float value) { sheet_.SetFloat(id, value); }
     void SetVector(int id, Vector4 value) { sheet_.SetVector(id, value); }
     void SetTexture(int id, std::shared_ptr<Texture> value) { sheet_.SetTexture(id, std::move(value)); }
 
-    int GetInt(std::string_view name) const { return GetInt(PropertyToID(name)); }
-    float GetFloat(std::string_view name) const { return GetFloat(PropertyToID(name)); }
-    Vector4 GetVector(std::string_view name) const { return GetVector(PropertyToID(name)); }
-    Color GetColor(std::string_view name) const;
-    std::shared_ptr<Texture> GetTexture(std::string_view name) const { return GetTexture(PropertyToID(name)); }
+    int GetInt(std::string_view property) const { return GetInt(PropertyToID(property)); }
+    float GetFloat(std::string_view property) const { return GetFloat(PropertyToID(property)); }
+    Vector4 GetVector(std::string_view property) const { return GetVector(PropertyToID(property)); }
+    Color GetColor(std::string_view property) const;
+    std::shared_ptr<Texture> GetTexture(std::string_view property) const { return GetTexture(PropertyToID(property)); }
     int GetInt(int id) const;
     float GetFloat(int id) const;
     Vector4 GetVector(int id) const;

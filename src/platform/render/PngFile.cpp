@@ -19,7 +19,7 @@ bool WritePng(const std::filesystem::path& path, const RgbaImage& image, std::st
         return false;
     };
     if (image.width < 1 || image.height < 1 ||
-        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
+        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         return fail("image size does not match its pixels");
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

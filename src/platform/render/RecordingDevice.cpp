@@ -110,14 +110,16 @@ void RecordingDevice::Blit(const std::shared_ptr<Texture>& source, const std::sh
                            Vector2 scale, Vector2 offset) {
     ++blits_;
     if (!target) return;
-    std::vector<uint8_t> out(static_cast<size_t>(target->Width()) * target->Height() * 4, 0);
+    const size_t width = static_cast<size_t>(target->Width()), height = static_cast<size_t>(target->Height());
+    std::vector<uint8_t> out(width * height * 4, 0);
     auto* picture = dynamic_cast<const Texture2D*>(source.get());
-    for (int y = 0; y < target->Height(); ++y)
-        for (int x = 0; x < target->Width(); ++x) {
-            Vector2 uv{(x + 0.5f) / target->Width() * scale.x + offset.x, (y + 0.5f) / target->Height() * scale.y + offset.y};
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            Vector2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(width) * scale.x + offset.x,
+                       (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * scale.y + offset.y};
             auto c = picture ? picture->SamplePoint(uv) : std::nullopt;
             if (!c) continue;
-            uint8_t* p = &out[(static_cast<size_t>(y) * target->Width() + x) * 4];
+            uint8_t* p = &out[(y * width + x) * 4];
             auto to8 = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
             p[0] = to8(c->r), p[1] = to8(c->g), p[2] = to8(c->b), p[3] = to8(c->a);
         }
@@ -130,13 +132,14 @@ bool RecordingDevice::ReadPixels(const RenderTexture* source, RectInt rect, std:
     if (rect.x < 0 || rect.y < 0 || rect.width < 1 || rect.height < 1 || rect.x + rect.width > w ||
         rect.y + rect.height > h)
         return false;
-    rgba.assign(static_cast<size_t>(rect.width) * rect.height * 4, 0);
+    const size_t width = static_cast<size_t>(rect.width);
+    rgba.assign(width * static_cast<size_t>(rect.height) * 4, 0);
     if (!source) return true;
     auto it = pixels_.find(source->Id());
     if (it == pixels_.end()) return true;
     for (int y = 0; y < rect.height; ++y)
-        std::copy_n(&it->second[(static_cast<size_t>(rect.y + y) * w + rect.x) * 4], rect.width * 4,
-                    &rgba[static_cast<size_t>(y) * rect.width * 4]);
+        std::copy_n(&it->second[(static_cast<size_t>(rect.y + y) * static_cast<size_t>(w) + static_cast<size_t>(rect.x)) * 4],
+                    width * 4, &rgba[static_cast<size_t>(y) * width * 4]);
     return true;
 }
 

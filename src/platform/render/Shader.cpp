@@ -122,7 +122,7 @@ std::shared_ptr<Shader> Shader::Parse(std::string_view text, std::string origin,
             shader->properties_.push_back(std::move(property));
         } else if (words[0] == "#blend") {
             if (words.size() != 4) return fail(lineNo, "#blend needs source, destination and operation");
-            for (int i = 0; i < 3; ++i) {
+            for (size_t i = 0; i < 3; ++i) {
                 float v = 0;
                 if (ParseFloat(words[1 + i], v)) shader->blend_[i] = {static_cast<int>(v), {}};
                 else shader->blend_[i] = {0, words[1 + i]};

@@ -175,10 +175,10 @@ std::optional<Color> Texture2D::GetPixel(int x, int y) const {
     if (!readable_ || IsCompressedFormat(format_) || data_.empty()) return std::nullopt;
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    size_t index = static_cast<size_t>(y) * width_ + x;
+    size_t index = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     const uint8_t* p = data_.data();
     auto n8 = [](uint8_t v) { return v / 255.0f; };
-    auto n4 = [](unsigned v) { return (v & 0xF) / 15.0f; };
+    auto n4 = [](unsigned v) { return static_cast<float>(v & 0xF) / 15.0f; };
     switch (format_) {
         case TextureFormat::Alpha8: return Color{1, 1, 1, n8(p[index])};
         case TextureFormat::RGB24: p += index * 3; return Color{n8(p[0]), n8(p[1]), n8(p[2]), 1};
@@ -187,7 +187,8 @@ std::optional<Color> Texture2D::GetPixel(int x, int y) const {
         case TextureFormat::BGRA32: p += index * 4; return Color{n8(p[2]), n8(p[1]), n8(p[0]), n8(p[3])};
         case TextureFormat::RGB565: {
             unsigned v = p[index * 2] | (p[index * 2 + 1] << 8);
-            return Color{((v >> 11) & 31) / 31.0f, ((v >> 5) & 63) / 63.0f, (v & 31) / 31.0f, 1};
+            return Color{static_cast<float>((v >> 11) & 31) / 31.0f, static_cast<float>((v >> 5) & 63) / 63.0f,
+                         static_cast<float>(v & 31) / 31.0f, 1};
         }
         case TextureFormat::ARGB4444: {
             unsigned v = p[index * 2] | (p[index * 2 + 1] << 8);
@@ -208,8 +209,8 @@ std::optional<Color> Texture2D::SamplePoint(Vector2 uv) const {
         if (Wrap() == WrapMode::Mirror && static_cast<long>(std::floor(t)) % 2 != 0) f = 1.0f - f;
         return f;
     };
-    int x = static_cast<int>(std::floor(wrap(uv.x) * width_));
-    int y = static_cast<int>(std::floor(wrap(uv.y) * height_));
+    int x = static_cast<int>(std::floor(wrap(uv.x) * static_cast<float>(width_)));
+    int y = static_cast<int>(std::floor(wrap(uv.y) * static_cast<float>(height_)));
     return GetPixel(x, y);
 }
 

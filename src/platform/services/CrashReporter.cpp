@@ -143,8 +143,8 @@ void CrashReporter::RenderLocked() {
     const int next = 1 - rendered_->current.load();
     std::string text = "{";
     for (const auto& [key, value] : values_) {
-        auto quoted = [](const std::string& text) {
-            return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        auto quoted = [](const std::string& raw) {
+            return nlohmann::json(raw).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         };
         std::string pair = quoted(key) + ":" + quoted(value);
         if (text.size() + pair.size() + 2 > kBufferBytes) continue;

@@ -101,10 +101,10 @@ bool FontFace::Render(char32_t codepoint, int pixelSize, GlyphBitmap& out) const
     out.left = g->bitmap_left;
     out.top = g->bitmap_top;
     out.advance = static_cast<float>(g->linearHoriAdvance) / 65536.0f;
-    out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
+    out.coverage.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
     for (int row = 0; row < out.height; ++row) {
         const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-        std::copy_n(src, out.width, &out.coverage[static_cast<size_t>(out.height - 1 - row) * out.width]);
+        std::copy_n(src, out.width, &out.coverage[static_cast<size_t>(out.height - 1 - row) * static_cast<size_t>(out.width)]);
     }
     return true;
 }

@@ -42,8 +42,9 @@ bool GlyphAtlas::Place(const GlyphBitmap& bitmap, AtlasGlyph& glyph) {
     if (shelfY_ + bitmap.height + 1 > side_) return false;
     uint8_t* pixels = texture_->MutableData().data();
     for (int row = 0; row < bitmap.height; ++row)
-        std::memcpy(pixels + static_cast<size_t>(shelfY_ + row) * side_ + shelfX_,
-                    &bitmap.coverage[static_cast<size_t>(row) * bitmap.width], static_cast<size_t>(bitmap.width));
+        std::memcpy(pixels + static_cast<size_t>(shelfY_ + row) * static_cast<size_t>(side_) + static_cast<size_t>(shelfX_),
+                    &bitmap.coverage[static_cast<size_t>(row) * static_cast<size_t>(bitmap.width)],
+                    static_cast<size_t>(bitmap.width));
     glyph.pixels = {static_cast<float>(shelfX_), static_cast<float>(shelfY_), static_cast<float>(bitmap.width),
                     static_cast<float>(bitmap.height)};
     shelfX_ += bitmap.width + 1;

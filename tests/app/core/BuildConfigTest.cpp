@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 
 namespace plotwave::app {
 namespace {

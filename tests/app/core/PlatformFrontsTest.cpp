@@ -12,7 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/DeviceInfo.h"
 #include "platform/services/NotificationCenter.h"

@@ -5,6 +5,7 @@
 
 #include "platform/codec/ZipArchive.h"
 #include "platform/codec/ZipFixture.h"
+#include "support/TempDir.h"
 
 using namespace plotwave::platform;
 using plotwave::testing::ReadAll;
@@ -13,8 +14,7 @@ using plotwave::testing::WriteZip;
 namespace {
 
 std::string TempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("plotwave-zip-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    static const plotwave::testing::TempDir dir("zip");
     return (dir / name).string();
 }
 

@@ -1,7 +1,7 @@
 #include "platform/core/Log.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

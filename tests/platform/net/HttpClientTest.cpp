@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/net/CurlHttpClient.h"
 
 using namespace plotwave::platform;

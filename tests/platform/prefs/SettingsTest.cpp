@@ -2,7 +2,7 @@
 #include "platform/fs/ExitedProcess.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/prefs/Settings.h"
 
 #include <gtest/gtest.h>

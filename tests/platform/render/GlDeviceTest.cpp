@@ -4,6 +4,7 @@
 #include "platform/render/CameraView.h"
 #include "platform/render/GlDevice.h"
 #include "platform/render/Screenshot.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +297,8 @@ TEST_F(GlDeviceTest, ASmallSceneRendersOffScreenToPng) {
         Quad({20, 10, 30, 30}, Sprite(nullptr, {1, 0.9f, 0.2f, 0.75f}), 1),
     };
     scene[1].path = "scene/house";
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "plotwave-render-scene.png";
+    plotwave::testing::TempDir temp("gl-device");
+    std::filesystem::path file = temp / "scene.png";
     std::string error;
     ASSERT_TRUE(Screenshot::SaveCamera(camera, scene, file, &error)) << error;
     RgbaImage png;

@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,8 @@ TEST(ShaderTest, MalformedSourcesAreRefusedWithTheLine) {
 
 TEST(ShaderCatalogueTest, FindsByNameAndWarnsAboutAMissingShader) {
     namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / "plotwave-shader-catalogue-test";
-    fs::remove_all(folder);
+    plotwave::testing::TempDir temp("shaders");
+    const fs::path& folder = temp.Path();
     fs::create_directories(folder / "Sub");
     std::ofstream(folder / "Sub" / "a.shader") << kShader;
     std::ofstream(folder / "b.shader") << "#shader Broken\n";
@@ -103,7 +104,6 @@ TEST(ShaderCatalogueTest, FindsByNameAndWarnsAboutAMissingShader) {
     EXPECT_EQ(catalogue.FindCount(), 2u);
     EXPECT_EQ(catalogue.LoadFolder(folder / "missing"), 0u);
     EXPECT_TRUE(log.Contains("is missing"));
-    fs::remove_all(folder);
 }
 
 TEST(ShaderCatalogueTest, TheAppCatalogueHasTheBuiltInShaders) {

@@ -2,6 +2,7 @@
 #include "platform/text/Font.h"
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/TextMetrics.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ TEST(FontLibraryTest, LoadsTheBundledLatinAndJapaneseFonts) {
 
 TEST(FontLibraryTest, BadListLinesAndMissingFilesAreSkipped) {
     namespace fs = std::filesystem;
-    fs::path list = fs::temp_directory_path() / "plotwave-fonts-test.list";
+    plotwave::testing::TempDir temp("fonts");
+    fs::path list = temp / "fonts.list";
     std::ofstream(list) << "# comment\n"
                         << "Broken line without bars\n"
                         << "Nope | Normal | /no/such/font.ttf\n"
@@ -41,7 +43,6 @@ TEST(FontLibraryTest, BadListLinesAndMissingFilesAreSkipped) {
     EXPECT_TRUE(none->Empty());
     EXPECT_EQ(none->FaceFor(U'A', FontStyle::Normal), nullptr);
     EXPECT_EQ(FontMetrics(*none).Advance(U'A', 16), 0.0f);
-    fs::remove(list);
 }
 
 TEST(TextMetricsTest, AdvancesScaleWithSizeAndAddUp) {

@@ -4,6 +4,7 @@
 #include "platform/render/RecordingDevice.h"
 #include "platform/text/TextMesh.h"
 #include "platform/text/TextMetrics.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,8 @@ TEST(TextMeshTest, ASceneOfSpritesAndTextRendersOffScreenToPng) {
     text->SetAnchor(TextAnchor::MiddleCenter);
     text->SetColor({1, 1, 1, 1});
 
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "plotwave-scene.png";
+    plotwave::testing::TempDir temp("text-mesh");
+    std::filesystem::path file = temp / "scene.png";
     std::string error;
     ASSERT_TRUE(camera->SaveScreenshot(file, &error)) << error;
     RgbaImage image;

@@ -58,11 +58,11 @@ struct Client {
                 outcome->body.assign(answer.begin(), answer.end());
                 if (onDone) onDone();
             },
-            [outcome, onDone](RequestStatus status, std::string text, std::optional<HttpHeaders> headers) {
+            [outcome, onDone](RequestStatus status, std::string text, std::optional<HttpHeaders> failureHeaders) {
                 ++outcome->calls;
                 outcome->status = status;
                 outcome->text = std::move(text);
-                outcome->headers = std::move(headers);
+                outcome->headers = std::move(failureHeaders);
                 if (onDone) onDone();
             });
         return outcome;
@@ -188,7 +188,7 @@ TEST_P(TransportTable, EveryOutcomeOfTheFailureTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TransportTable, ::testing::Values(BackendKind::Fake, BackendKind::Loopback),
-                         [](const auto& info) { return std::string(BackendName(info.param)); });
+                         [](const auto& instance) { return std::string(BackendName(instance.param)); });
 
 // ---- What goes over the wire ----------------------------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/prefs/Settings.h"
 
 namespace plotwave::server {

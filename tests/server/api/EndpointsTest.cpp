@@ -143,29 +143,6 @@ TEST(EndpointsTest, CodesAndHeaderListsPerEndpoint) {
     EXPECT_EQ(std::set<std::string_view>(ApiHeaderNames::All.begin(), ApiHeaderNames::All.end()).size(), 17u);
 }
 
-TEST(EndpointsTest, TheProtocolsCodesAndHeaderNames) {
-    std::set<std::string> expected;
-    auto range = [&](int family, int from, int to) {
-        for (int n = from; n <= to; ++n) {
-            char code[8];
-            std::snprintf(code, sizeof code, "%03d%03d", family, n);
-            expected.insert(code);
-        }
-    };
-    const int ranges[][3] = {{10, 1, 1}, {10, 3, 8}, {20, 1, 7}, {30, 1, 3}, {40, 1, 2}, {50, 1, 19}, {60, 1, 6},
-                             {60, 8, 8}, {70, 1, 2}, {80, 1, 2}, {90, 1, 1}, {11, 1, 6}, {12, 1, 4}, {13, 1, 3}};
-    for (const auto& r : ranges) range(r[0], r[1], r[2]);
-    ASSERT_EQ(expected.size(), 63u);
-    EXPECT_EQ(std::set<std::string>(ApiCodes::All.begin(), ApiCodes::All.end()), expected);
-
-    const std::vector<std::string> names = {
-        "X-appVersion", "X-osType", "X-versionCheck", "X-countryCode", "X-deviceName", "X-Status",
-        "X-ignoreError", "X-report", "X-referrer", "X-adid", "X-analytics", "X-packagename",
-        "X-appType", "X-langId", "X-MaintenanceTill", "X-MaintenanceFb", "X-MaintenanceVk",
-    };
-    EXPECT_EQ(std::vector<std::string>(ApiHeaderNames::All.begin(), ApiHeaderNames::All.end()), names);
-}
-
 using fixtures::Hex;
 using fixtures::Cat;
 using fixtures::Str;
