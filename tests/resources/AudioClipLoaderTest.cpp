@@ -14,6 +14,7 @@
 #include "resources/AudioClipLoader.h"
 #include "resources/ManifestResourceProvider.h"
 #include "resources/WebDownloadRunner.h"
+#include "support/TempDir.h"
 
 namespace plotwave::resources {
 namespace {
@@ -73,7 +74,7 @@ protected:
     WebDownloadRunner::Scoped runnerScope_{runner_};
     std::shared_ptr<TableProvider> provider_ = std::make_shared<TableProvider>();
     ResourceProvider::Scoped providerScope_{provider_};
-    testing::ScratchFolder folder_;
+    plotwave::testing::TempDir folder_{"audio"};
     sound::Bytes ogg_, wav_;
 };
 

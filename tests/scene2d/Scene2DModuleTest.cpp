@@ -164,20 +164,20 @@ TEST_F(Scene2DModuleTest, ApplySchedulesEveryCommandByItsTable) {
 
 TEST_F(Scene2DModuleTest, TheEngineRebuildsTheObjectSetForEveryState) {
     resources::ResourceProvider::Scoped provider;
-    story::Engine& engine = story::Engine::Instance();
-    engine.SetChapter(story::test::MakeChapter(
+    story::Engine& running = story::Engine::Instance();
+    running.SetChapter(story::test::MakeChapter(
         "c", {story::test::State("S1", {Add("anna", "anna"), Add("room", "room")}),
               story::test::State("S2", {Add("room", "room"), Add("ben", "ben")})}));
     bool ready = false;
-    engine.LoadAt(std::nullopt, [&] { ready = true; });
+    running.LoadAt(std::nullopt, [&] { ready = true; });
     ASSERT_TRUE(ready);
-    engine.Step(1.0f / 30);
+    running.Step(1.0f / 30);
     EXPECT_EQ(ObjectIds(), (std::vector<std::string>{"anna", "room"}));
-    ASSERT_NE(engine.Cache(), nullptr);
-    EXPECT_EQ(module->CurrentResources(), engine.Cache()) << "the state's cache is the current resources";
+    ASSERT_NE(running.Cache(), nullptr);
+    EXPECT_EQ(module->CurrentResources(), running.Cache()) << "the state's cache is the current resources";
 
-    engine.Jump(std::string("S2"));
-    for (int frame = 0; frame < 3; ++frame) engine.Step(1.0f / 30);
+    running.Jump(std::string("S2"));
+    for (int frame = 0; frame < 3; ++frame) running.Step(1.0f / 30);
     EXPECT_EQ(ObjectIds(), (std::vector<std::string>{"room", "ben"}));
 }
 
