@@ -423,6 +423,92 @@ TEST(GameServiceTexts, CachedByLanguageAndVersionWithFallbackToLanguageOne) {
     EXPECT_EQ(*texts.Find("DEFAULT_FEMALE_NAME"), "Alex");
 }
 
+TEST(GameServiceTexts, AnotherVersionInLangDatIsDownloadedAgain) {
+    Harness h;
+    storage::RegisterStorageRecords();
+    storage::I18NData old;
+    old.languageId = 1;
+    old.version = "2";  // the server's list says "3"
+    old.data["OLD_KEY"] = "old";
+    storage::BinaryWriteOptions options;
+    options.compression = storage::BinaryCompression::Deflate;
+    ASSERT_TRUE(UserDataStore::Write(GameService::kTextsFile, *BinarySerializer::Serialize(old, options)));
+
+    ASSERT_FALSE(h.SelectLanguage(h.Service()));
+    TextMap texts;
+    ASSERT_FALSE(h.Run([&](auto ok, auto fail) {
+        h.Service().DownloadI18N([&, ok](TextMap t) { texts = t, ok(); }, fail);
+    }));
+    EXPECT_EQ(h.CallsWith("070002"), 1);
+    EXPECT_FALSE(texts.Contains("OLD_KEY"));
+    EXPECT_TRUE(texts.Contains("DEFAULT_MALE_NAME"));
+    auto stored = BinarySerializer::Deserialize<storage::I18NData>(UserDataStore::Read(GameService::kTextsFile));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->version, "3");
+}
+
+TEST(GameServiceStatus, UserStatusAndTheTwoHandlers) {
+    Harness h;
+    ASSERT_FALSE(h.SelectLanguage(h.Service()));
+    std::optional<UserState> user;
+    ASSERT_FALSE(h.Run([&](auto ok, auto fail) {
+        h.Service().GetUserStatus([&, ok](UserState state) { user = state, ok(); }, fail);
+    }));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->ticket, 5);
+    EXPECT_EQ(user->ruby, 50);
+    EXPECT_EQ(user->languageTitle, "English");
+
+    struct Seen {
+        std::int32_t till = 0;
+        NullableString fb;
+        bool maintenance = false;
+        bool forceUpdate = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    h.Service().OnMaintenance([seen](std::int32_t till, NullableString fb, NullableString) {
+        seen->till = till;
+        seen->fb = std::move(fb);
+        seen->maintenance = true;
+    });
+    h.Service().OnForceUpdate([seen] { seen->forceUpdate = true; });
+    SimFault maintenance = SimFault::Status("100");
+    maintenance.maintenanceTill = 1234;
+    maintenance.maintenanceFb = "https://example.test/fb";
+    h.Server().AddFault(maintenance);
+    h.Service().GetUserStatus([](UserState) {}, [](std::string) {});
+    ASSERT_TRUE(h.RunUntil([&] { return seen->maintenance; }));
+    EXPECT_EQ(seen->till, 1234);
+    EXPECT_EQ(seen->fb, "https://example.test/fb");
+
+    h.Server().AddFault(SimFault::Status("3"));
+    h.Service().GetUserStatus([](UserState) {}, [](std::string) {});
+    EXPECT_TRUE(h.RunUntil([&] { return seen->forceUpdate; }));
+}
+
+TEST(GameServiceAnalytics, TheQueueForwardsToTheSource) {
+    struct Source : IAnalyticsSource {
+        bool HasPendingEvents() override { return true; }
+        std::string PendingEventsJson() override { return "[1]"; }
+        void Acknowledge(std::optional<std::set<std::string>> ids) override { acknowledged.push_back(ids); }
+        void Reset() override { ++resets; }
+        std::vector<std::optional<std::set<std::string>>> acknowledged;
+        int resets = 0;
+    };
+    auto source = std::make_shared<Source>();
+    EXPECT_FALSE(MakeAnalyticsQueue(nullptr));
+    auto queue = MakeAnalyticsQueue(source);
+    EXPECT_TRUE(queue->HasPending());
+    EXPECT_EQ(queue->TakePayload(), "[1]");
+    queue->Acknowledge(std::vector<std::string>{"b", "a", "b"});
+    queue->Acknowledge(std::nullopt);
+    queue->Reset();
+    ASSERT_EQ(source->acknowledged.size(), 2u);
+    EXPECT_EQ(source->acknowledged[0], (std::set<std::string>{"a", "b"}));
+    EXPECT_FALSE(source->acknowledged[1]);
+    EXPECT_EQ(source->resets, 1);
+}
+
 TEST(GameServiceLog, AWholeLoginLogsNoSecret) {
     platform::LogCapture capture;
     Harness h;
