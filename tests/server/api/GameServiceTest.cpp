@@ -21,6 +21,7 @@
 #include "storage/UserDataStore.h"
 #include "story/DramaData.h"
 #include "story/StoryRecords.h"
+#include "support/TempDir.h"
 
 namespace plotwave::server {
 namespace {
@@ -36,7 +37,6 @@ using tools::sim::testing::kGuid;
 using tools::sim::testing::kPackage;
 using tools::sim::testing::kSecret;
 using tools::sim::testing::kUuid;
-using tools::sim::testing::ScratchFolder;
 using tools::sim::testing::SimWorld;
 using tools::sim::testing::SmallFixture;
 
@@ -197,7 +197,7 @@ public:
     const std::vector<NullableString>& UserIds() const { return userIds_; }
 
 private:
-    ScratchFolder data_;
+    plotwave::testing::TempDir data_{"gamesvc"};
     UserDataStore::Scoped store_{UserDataStore(data_.Path())};
     std::unique_ptr<SimWorld> sim_;
     std::unique_ptr<GameService> service_;
