@@ -38,7 +38,7 @@ set(kRows
   "storage|platform"
   "server/codecs|platform"
   "resources|storage server/codecs"
-  "server/api|storage server/codecs"
+  "server/api|storage server/codecs story"
   "server|server/api"
   "video|resources"
   "particles|resources"
