@@ -62,6 +62,28 @@ void SdlInput::Finger(InputEvent::Kind kind, uint32_t windowId, int64_t fingerId
         fingersDown_.erase(down);
 }
 
+// SDL hands typed text as UTF-8; a malformed sequence is dropped byte by byte.
+void SdlInput::FeedText(const char* utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        const unsigned lead = *p;
+        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+        if (extra < 0) {
+            ++p;
+            continue;
+        }
+        char32_t codepoint = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        int i = 1;
+        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) codepoint = (codepoint << 6) | (p[i] & 0x3Fu);
+        if (i <= extra) {
+            ++p;
+            continue;
+        }
+        p += i;
+        queue_.push_back(InputEvent::Typed(codepoint));
+    }
+}
+
 void SdlInput::Feed(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -95,6 +117,15 @@ void SdlInput::Feed(const SDL_Event& event) {
         Finger(kind, event.tfinger.windowID, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y);
         return;
     }
+    case SDL_MOUSEWHEEL: {
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        queue_.push_back(InputEvent::WheelSteps(static_cast<float>(event.wheel.x) * flip,
+                                                static_cast<float>(event.wheel.y) * flip));
+        return;
+    }
+    case SDL_TEXTINPUT:
+        FeedText(event.text.text);
+        return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             for (int64_t finger : fingersDown_)

@@ -146,6 +146,21 @@ TEST(InputTest, TouchesByPhase) {
     }
 }
 
+TEST(InputTest, TouchesRememberTheFrameTheyBeganAndWheelAndTextLastOneFrame) {
+    ScriptedScreen screen;
+    screen.Frame({InputEvent::Finger(Kind::TouchBegan, 4, 1, 1), InputEvent::WheelSteps(0, 1),
+                  InputEvent::WheelSteps(0, 2), InputEvent::Typed(U'a'), InputEvent::Typed(U'\u3042')});
+    ASSERT_EQ(screen.input.Touches().size(), 1u);
+    EXPECT_EQ(screen.input.Touches()[0].beganFrame, screen.input.FrameCount());
+    EXPECT_EQ(screen.input.ScrollDelta(), (Vector2{0, 3}));
+    EXPECT_EQ(screen.input.TextEntered(), U"a\u3042");
+
+    screen.Frame();
+    EXPECT_EQ(screen.input.Touches()[0].beganFrame + 1, screen.input.FrameCount());
+    EXPECT_EQ(screen.input.ScrollDelta(), (Vector2{0, 0}));
+    EXPECT_TRUE(screen.input.TextEntered().empty());
+}
+
 TEST(InputTest, AScriptThatRunsOutLeavesTheStateAsItWas) {
     ScriptedScreen screen;
     screen.script = std::make_shared<ScriptedInput>(ScriptedInput::Script{{InputEvent::Press(1, 1)}, {}});
