@@ -60,7 +60,8 @@ struct Token {
 };
 
 // A tag at `i` ("<b>", "</size>", "<color=#fff>"), or false.
-bool ReadTag(std::string_view s, size_t i, Token& token) {
+bool ReadTag(std::string_view s, size_t i, Token& out) {
+    Token token;
     const size_t end = s.find('>', i);
     if (end == std::string_view::npos) return false;
     std::string_view body = s.substr(i + 1, end - i - 1);
@@ -78,6 +79,7 @@ bool ReadTag(std::string_view s, size_t i, Token& token) {
     if (token.closing ? eq != std::string_view::npos : valued != (eq != std::string_view::npos)) return false;
     if (eq != std::string_view::npos) token.value = std::string(body.substr(eq + 1));
     token.literal = std::string(s.substr(i, end - i + 1));
+    out = std::move(token);
     return true;
 }
 
