@@ -1,6 +1,7 @@
 #include "platform/ui/LayoutLoader.h"
 
 #include <functional>
+#include <type_traits>
 #include <set>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 
 namespace plotwave::platform::ui {
@@ -33,7 +37,7 @@ struct Value {
 struct Field {
     std::string_view name;
     Kind kind;
-    std::function<void(Component&, const Value&)> set;
+    std::function<bool(Component&, const Value&)> set;  // false: a reference to an object without the component
 };
 
 struct ComponentType {
@@ -44,7 +48,25 @@ struct ComponentType {
 
 template <class T, class F>
 Field FieldOf(std::string_view name, Kind kind, F apply) {
-    return {name, kind, [apply](Component& c, const Value& v) { apply(static_cast<T&>(c), v); }};
+    return {name, kind, [apply](Component& c, const Value& v) {
+                if constexpr (std::is_same_v<decltype(apply(static_cast<T&>(c), v)), bool>) {
+                    return apply(static_cast<T&>(c), v);
+                } else {
+                    apply(static_cast<T&>(c), v);
+                    return true;
+                }
+            }};
+}
+
+// A reference field that needs component U on the object it names.
+template <class T, class U, class F>
+Field ReferenceTo(std::string_view name, F assign) {
+    return FieldOf<T>(name, Kind::Path, [assign](T& owner, const Value& v) {
+        U* target = v.target->GetComponent<U>();
+        if (!target) return false;
+        assign(owner, *target);
+        return true;
+    });
 }
 
 template <class T>
@@ -98,10 +120,8 @@ const std::vector<ComponentType>& Types() {
                                            [](ToggleGroup& g, const Value& v) { g.allowSwitchOff = v.flag; })}});
         t.push_back({"Toggle", Adder<Toggle>(),
                      {FieldOf<Toggle>("isOn", Kind::Bool, [](Toggle& g, const Value& v) { g.SetIsOnWithoutNotify(v.flag); }),
-                      FieldOf<Toggle>("group", Kind::Path,
-                                      [](Toggle& g, const Value& v) { g.SetGroup(v.target->GetComponent<ToggleGroup>()); }),
-                      FieldOf<Toggle>("graphic", Kind::Path,
-                                      [](Toggle& g, const Value& v) { g.graphic = v.target->GetComponent<Graphic>(); })}});
+                      ReferenceTo<Toggle, ToggleGroup>("group", [](Toggle& toggle, ToggleGroup& g) { toggle.SetGroup(&g); }),
+                      ReferenceTo<Toggle, Graphic>("graphic", [](Toggle& toggle, Graphic& g) { toggle.graphic = &g; })}});
         t.push_back({"Slider", Adder<Slider>(),
                      {FieldOf<Slider>("minValue", Kind::Number,
                                       [](Slider& s, const Value& v) { s.SetRange(v.number, s.MaxValue()); }),
@@ -109,9 +129,38 @@ const std::vector<ComponentType>& Types() {
                                       [](Slider& s, const Value& v) { s.SetRange(s.MinValue(), v.number); }),
                       FieldOf<Slider>("wholeNumbers", Kind::Bool, [](Slider& s, const Value& v) { s.SetWholeNumbers(v.flag); }),
                       FieldOf<Slider>("value", Kind::Number, [](Slider& s, const Value& v) { s.SetValueWithoutNotify(v.number); }),
-                      FieldOf<Slider>("fillRect", Kind::Path, [](Slider& s, const Value& v) { s.fillRect = &RectOf(*v.target); }),
-                      FieldOf<Slider>("handleRect", Kind::Path,
-                                      [](Slider& s, const Value& v) { s.handleRect = &RectOf(*v.target); })}});
+                      ReferenceTo<Slider, RectTransform>("fillRect", [](Slider& s, RectTransform& r) { s.fillRect = &r; }),
+                      ReferenceTo<Slider, RectTransform>("handleRect",
+                                                         [](Slider& s, RectTransform& r) { s.handleRect = &r; })}});
+        t.push_back({"Text", Adder<Text>(),
+                     {FieldOf<Text>("text", Kind::Text, [](Text& x, const Value& v) { x.SetText(v.text); }),
+                      FieldOf<Text>("key", Kind::Text, [](Text& x, const Value& v) { x.localizationKey = v.text; }),
+                      FieldOf<Text>("color", Kind::Color, [](Text& x, const Value& v) { x.SetColor(v.color); }),
+                      FieldOf<Text>("raycastTarget", Kind::Bool, [](Text& x, const Value& v) { x.raycastTarget = v.flag; }),
+                      FieldOf<Text>("fontSize", Kind::Number, [](Text& x, const Value& v) { x.fontSize = v.number; }),
+                      FieldOf<Text>("richText", Kind::Bool, [](Text& x, const Value& v) { x.richText = v.flag; }),
+                      FieldOf<Text>("bestFit", Kind::Bool, [](Text& x, const Value& v) { x.resizeTextForBestFit = v.flag; }),
+                      FieldOf<Text>("minSize", Kind::Number, [](Text& x, const Value& v) { x.resizeTextMinSize = v.number; }),
+                      FieldOf<Text>("maxSize", Kind::Number, [](Text& x, const Value& v) { x.resizeTextMaxSize = v.number; })}});
+        t.push_back({"InputField", Adder<InputField>(),
+                     {ReferenceTo<InputField, Text>("textComponent", [](InputField& f, Text& x) { f.textComponent = &x; }),
+                      ReferenceTo<InputField, Graphic>("placeholder", [](InputField& f, Graphic& g) { f.placeholder = &g; }),
+                      FieldOf<InputField>("characterLimit", Kind::Number, [](InputField& f, const Value& v) {
+                          f.characterLimit = v.number > 0 ? static_cast<size_t>(v.number) : 0;
+                      })}});
+        t.push_back({"ScrollRect", Adder<ScrollRect>(),
+                     {ReferenceTo<ScrollRect, RectTransform>("content", [](ScrollRect& s, RectTransform& r) { s.content = &r; }),
+                      ReferenceTo<ScrollRect, RectTransform>("viewport", [](ScrollRect& s, RectTransform& r) { s.viewport = &r; }),
+                      ReferenceTo<ScrollRect, Scrollbar>("verticalScrollbar",
+                                                         [](ScrollRect& s, Scrollbar& b) { s.verticalScrollbar = &b; }),
+                      FieldOf<ScrollRect>("horizontal", Kind::Bool, [](ScrollRect& s, const Value& v) { s.horizontal = v.flag; }),
+                      FieldOf<ScrollRect>("vertical", Kind::Bool, [](ScrollRect& s, const Value& v) { s.vertical = v.flag; })}});
+        t.push_back({"Scrollbar", Adder<Scrollbar>(),
+                     {ReferenceTo<Scrollbar, RectTransform>("handleRect",
+                                                            [](Scrollbar& b, RectTransform& r) { b.handleRect = &r; })}});
+        t.push_back({"RecyclingList", Adder<RecyclingList>(),
+                     {FieldOf<RecyclingList>("itemHeight", Kind::Number, [](RecyclingList& l, const Value& v) { l.itemHeight = v.number; }),
+                      FieldOf<RecyclingList>("spacing", Kind::Number, [](RecyclingList& l, const Value& v) { l.spacing = v.number; })}});
         t.push_back({"HorizontalLayoutGroup", Adder<HorizontalLayoutGroup>(), GroupFields<HorizontalLayoutGroup>()});
         t.push_back({"VerticalLayoutGroup", Adder<VerticalLayoutGroup>(), GroupFields<VerticalLayoutGroup>()});
         t.push_back({"ContentSizeFitter", Adder<ContentSizeFitter>(),
@@ -321,7 +370,11 @@ LayoutLoadResult LoadLayout(std::string_view json, std::string_view file, const 
         }
         Value value;
         value.target = target;
-        p.field->set(*p.component, value);
+        if (!p.field->set(*p.component, value)) {
+            ok = loader.Fail(p.where, "field '" + std::string(p.field->name) + "' refers to '" + p.path +
+                                          "', which lacks the component it needs");
+            break;
+        }
     }
     if (!ok) {
         holder->Destroy();

@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 
 namespace plotwave::platform::ui {
@@ -38,7 +39,8 @@ TEST_F(LoaderFixture, BuildsObjectsComponentsReferencesAndIncludes) {
                                               "graphic": "Sound/Check"}],
              "children": [{"name": "Check", "components": [{"type": "Image", "raycastTarget": false}]}]},
             {"include": "row.json"},
-            {"name": "Hidden", "active": false}
+            {"name": "Hidden", "active": false},
+            {"name": "Title", "components": [{"type": "Text", "key": "menu.title", "fontSize": 32, "bestFit": true}]}
         ]})";
     const LayoutLoadResult result = LoadLayout(menu, "menu.json", folder);
     ASSERT_TRUE(result.root) << result.error;
@@ -49,6 +51,7 @@ TEST_F(LoaderFixture, BuildsObjectsComponentsReferencesAndIncludes) {
     EXPECT_FALSE(toggle->IsOn());
     EXPECT_FLOAT_EQ(result.root->Find("Row")->GetComponent<Image>()->GetColor().a, 0.5f);
     EXPECT_FALSE(result.root->Find("Hidden")->ActiveSelf());
+    EXPECT_EQ(result.root->Find("Title")->GetComponent<Text>()->localizationKey, "menu.title");
     EXPECT_TRUE(result.root->ActiveInHierarchy());
     World::Current().Loop().Step(0.0);
     EXPECT_EQ(World::Current().FindObject("(loading)"), nullptr) << "the loading holder is gone";
@@ -75,6 +78,8 @@ TEST_F(LoaderFixture, RefusedLayoutsNameFileAndPathAndBuildNothing) {
         {R"({"name": "A", "children": [{"include": "broken.json"}]})", "menu.json: A: include 'broken.json': syntax error"},
         {R"({"name": "A", "children": [{"include": "../etc/passwd"}]})",
          "menu.json: A: include '../etc/passwd' must name a file in the layout folder"},
+        {R"({"name": "A", "components": [{"type": "Toggle", "group": ""}]})",
+         "menu.json: A: field 'group' refers to '', which lacks the component it needs"},
         {R"({"name": "A/B"})", "menu.json: (root): an object needs a name without '/'"},
         {R"([1])", "menu.json: (root): an object is expected"},
     };
