@@ -60,7 +60,7 @@ void Canvas::ForceUpdateCanvases() {
 
 bool Canvas::AnyChanged(SceneObject& object) {
     bool changed = false;
-    if (auto* rect = object.GetComponent<RectTransform>(); rect && rect->ChangedSinceReset()) {
+    if (auto* rect = RectTransform::Of(object); rect && rect->ChangedSinceReset()) {
         rect->ResetChanged();
         changed = true;
     }

@@ -28,7 +28,8 @@ void CollectHits(SceneObject& object, Vector2 point, int order, std::vector<Rayc
     if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
     const auto& children = object.Children();
     for (size_t i = children.size(); i-- > 0;) CollectHits(*children[i], point, order, hits);
-    auto* graphic = object.GetComponent<Graphic>();
+    const RectTransform* rect = RectTransform::Of(object);
+    auto* graphic = rect ? rect->Parts().graphic : nullptr;
     if (!graphic || !graphic->Enabled() || !graphic->raycastTarget) return;
     if (!graphic->Rect().ContainsScreenPoint(point) || !graphic->IsRaycastLocationValid(point)) return;
     hits.push_back({graphic, order});

@@ -19,7 +19,8 @@ void DrawList::Build(SceneObject& root) {
 
 void DrawList::Visit(SceneObject& object) {
     if (!object.ActiveInHierarchy()) return;
-    if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->Enabled()) {
+    const RectTransform* rect = RectTransform::Of(object);
+    if (auto* graphic = rect ? rect->Parts().graphic : nullptr; graphic && graphic->Enabled()) {
         const Texture* texture = graphic->MainTexture();
         const Material* material = graphic->GetMaterial().get();
         if (batches_.empty() || batches_.back().texture != texture || batches_.back().material != material)

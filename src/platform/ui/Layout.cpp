@@ -14,26 +14,32 @@ float AlignmentOf(TextAnchor anchor, Axis axis) {
     return static_cast<float>(axis == Axis::Horizontal ? i % 3 : i / 3) * 0.5f;
 }
 
+const UiParts& PartsOf(const SceneObject& object) {
+    static const UiParts kNone;
+    const RectTransform* rect = RectTransform::Of(object);
+    return rect ? rect->Parts() : kNone;
+}
+
 template <class F>
 float Best(const SceneObject& object, float fallback, F&& read) {
     float best = fallback;
-    for (Component* c : object.Components()) {
-        if (auto* element = dynamic_cast<const ILayoutElement*>(c); element && c->Enabled())
-            best = std::max(best, read(*element));
-    }
+    const UiParts& parts = PartsOf(object);
+    for (size_t i = 0; i < std::size(parts.sources) && parts.sources[i]; ++i)
+        if (parts.sourceComponents[i]->Enabled()) best = std::max(best, read(*parts.sources[i]));
     return best;
 }
 
 float Override(const SceneObject& object, Axis axis, float LayoutElement::*width, float LayoutElement::*height) {
-    const auto* element = object.GetComponent<LayoutElement>();
+    const auto* element = PartsOf(object).element;
     if (!element || !element->Enabled()) return -1;
     return axis == Axis::Horizontal ? element->*width : element->*height;
 }
 
 void Layout(SceneObject& object) {
     if (!object.ActiveInHierarchy()) return;
-    if (auto* fitter = object.GetComponent<ContentSizeFitter>(); fitter && fitter->Enabled()) fitter->Fit();
-    if (auto* group = object.GetComponent<LayoutGroup>(); group && group->Enabled()) group->Arrange();
+    const UiParts& parts = PartsOf(object);
+    if (ContentSizeFitter* fitter = parts.fitter; fitter && fitter->Enabled()) fitter->Fit();
+    if (LayoutGroup* group = parts.group; group && group->Enabled()) group->Arrange();
     for (SceneObject* child : object.Children()) Layout(*child);
 }
 
@@ -41,7 +47,7 @@ void Layout(SceneObject& object) {
 
 bool LayoutUtility::Ignored(const SceneObject& object) {
     if (!object.ActiveInHierarchy()) return true;
-    const auto* element = object.GetComponent<LayoutElement>();
+    const auto* element = PartsOf(object).element;
     return element && element->Enabled() && element->ignoreLayout;
 }
 
@@ -74,7 +80,7 @@ float LayoutGroup::Total(Axis axis, bool preferred) const {
         if (LayoutUtility::Ignored(*child)) continue;
         float size;
         if (!control) {
-            auto* rect = child->GetComponent<RectTransform>();
+            auto* rect = RectTransform::Of(*child);
             size = rect ? (axis == Axis::Horizontal ? rect->GetRect().width : rect->GetRect().height) : 0;
         } else {
             size = preferred ? LayoutUtility::GetPreferredSize(*child, axis) : LayoutUtility::GetMinSize(*child, axis);

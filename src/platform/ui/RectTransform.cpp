@@ -5,6 +5,8 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 
 namespace plotwave::platform::ui {
 namespace {
@@ -130,15 +132,51 @@ bool RectTransform::ContainsScreenPoint(Vector2 point) const {
 }
 
 RectTransform* RectTransform::ParentRect() const {
-    for (SceneObject* o = Owner().Parent(); o; o = o->Parent())
-        if (auto* rect = o->GetComponent<RectTransform>()) return rect;
+    const SceneObject* parent = Owner().Parent();
+    if (parent && parent == parentObject_) {
+        if (RectTransform* cached = parent_.Get(); cached && &cached->Owner() == parent) return cached;
+    }
+    parentObject_ = parent;
+    parent_ = nullptr;
+    for (const SceneObject* o = parent; o; o = o->Parent()) {
+        if (RectTransform* rect = Of(*o)) {
+            if (o == parent) parent_ = rect;  // only a direct parent's is kept: a farther one may change unseen
+            return rect;
+        }
+    }
     return nullptr;
+}
+
+RectTransform* RectTransform::Of(const SceneObject& object) {
+    const auto& components = object.Components();
+    if (components.empty()) return nullptr;
+    if (auto* rect = dynamic_cast<RectTransform*>(components.front())) return rect;
+    return object.GetComponent<RectTransform>();
+}
+
+const UiParts& RectTransform::Parts() const {
+    const auto& components = Owner().Components();
+    if (components.size() == partsCount_ && components.back() == partsLast_) return parts_;
+    parts_ = {};
+    size_t sources = 0;
+    for (Component* c : components) {
+        if (c == this) continue;
+        if (!parts_.graphic) parts_.graphic = dynamic_cast<Graphic*>(c);
+        if (!parts_.group) parts_.group = dynamic_cast<LayoutGroup*>(c);
+        if (!parts_.fitter) parts_.fitter = dynamic_cast<ContentSizeFitter*>(c);
+        if (!parts_.element) parts_.element = dynamic_cast<LayoutElement*>(c);
+        if (auto* source = dynamic_cast<ILayoutElement*>(c); source && sources < std::size(parts_.sources))
+            parts_.sources[sources] = source, parts_.sourceComponents[sources++] = c;
+    }
+    partsCount_ = components.size();
+    partsLast_ = components.back();
+    return parts_;
 }
 
 Canvas* RectTransform::GetCanvas() const { return Owner().GetComponentInParent<Canvas>(); }
 
 RectTransform& RectOf(SceneObject& object) {
-    if (auto* rect = object.GetComponent<RectTransform>()) return *rect;
+    if (auto* rect = RectTransform::Of(object)) return *rect;
     return *object.AddComponent<RectTransform>();
 }
 

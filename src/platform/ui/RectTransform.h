@@ -17,11 +17,28 @@
 #include <array>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/render/RenderMath.h"
 
 namespace plotwave::platform::ui {
 
 class Canvas;
+class ContentSizeFitter;
+class Graphic;
+class ILayoutElement;
+class LayoutElement;
+class LayoutGroup;
+
+// The UI components of an object, found once and kept until its component list changes (the per-frame passes
+// read these instead of searching the component list).
+struct UiParts {
+    Graphic* graphic = nullptr;
+    LayoutGroup* group = nullptr;
+    ContentSizeFitter* fitter = nullptr;
+    LayoutElement* element = nullptr;
+    ILayoutElement* sources[3] = {};  // what reports sizes (texts, images, groups)
+    const Component* sourceComponents[3] = {};  // the same, as components (for their enabled flag)
+};
 
 class RectTransform : public Component {
 public:
@@ -64,6 +81,10 @@ public:
 
     // The nearest ancestor's rectangle (null for a root).
     RectTransform* ParentRect() const;
+    // The object's UI components.
+    const UiParts& Parts() const;
+    // The object's rectangle, or null (cheap when it is the first component, as RectOf makes it).
+    static RectTransform* Of(const SceneObject& object);
     // The canvas this rectangle draws on (its own, or the nearest ancestor's).
     Canvas* GetCanvas() const;
 
@@ -83,6 +104,11 @@ private:
     Vector3 localScale_{1, 1, 1};
     bool changed_ = true;
     Canvas* rootCanvas_ = nullptr;  // set by a root canvas on the same object, which places this rectangle
+    mutable Ref<RectTransform> parent_;  // the cached ParentRect, valid while the object's parent is parentObject_
+    mutable const SceneObject* parentObject_ = nullptr;
+    mutable UiParts parts_;
+    mutable size_t partsCount_ = SIZE_MAX;  // the component count and last component the parts were found in
+    mutable const Component* partsLast_ = nullptr;
 };
 
 // The object's rectangle, added when it has none.

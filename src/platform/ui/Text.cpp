@@ -206,27 +206,45 @@ float Text::GlyphAdvance(char32_t codepoint, float size, FontStyle style) {
 void Text::SetText(std::string text) {
     if (text == text_) return;
     text_ = std::move(text);
+    ++revision_;
     SetVerticesDirty();
 }
 
-std::vector<TextRun> Text::Runs(float size) const {
-    if (richText) return ParseRichText(text_, size, fontStyle, GetColor());
-    return {{DecodeUtf8(text_), size, fontStyle, GetColor()}};
+const Text::Shaped& Text::Shape(float size) const {
+    const TextMetrics& metrics = Metrics();
+    if (shapedRevision_ == revision_ && shapedSize_ == size && shapedStyle_ == fontStyle && shapedRich_ == richText &&
+        shapedColor_ == GetColor() && shapedMetrics_ == &metrics)
+        return shaped_;
+    shaped_.runs = richText ? ParseRichText(text_, size, fontStyle, GetColor())
+                            : std::vector<TextRun>{{DecodeUtf8(text_), size, fontStyle, GetColor()}};
+    shaped_.advances.clear();
+    for (const TextRun& run : shaped_.runs)
+        for (char32_t c : run.text) shaped_.advances.push_back(c == U'\n' ? 0.0f : metrics.Advance(c, run.size, run.style));
+    shapedRevision_ = revision_;
+    shapedSize_ = size;
+    shapedStyle_ = fontStyle;
+    shapedRich_ = richText;
+    shapedColor_ = GetColor();
+    shapedMetrics_ = &metrics;
+    return shaped_;
 }
 
-size_t Text::LineWidths(float size, float width, std::vector<float>* widths) const {
-    const std::vector<TextRun> runs = Runs(size);
-    const TextMetrics& metrics = Metrics();
+size_t Text::LineWidths(float size, float width, std::vector<float>* widths, float* widest) const {
+    const Shaped& shaped = Shape(size);
+    size_t k = 0;  // index into the advances
     size_t lines = 1;
     float line = 0;           // width of the current line
     float sinceBreak = 0;     // width after the last break opportunity
     bool anyBreak = false;
     char32_t previous = 0;
+    if (widest) *widest = 0;
     auto finish = [&] {
         if (widths) widths->push_back(line);
+        if (widest) *widest = std::max(*widest, line);
     };
-    for (const TextRun& run : runs) {
+    for (const TextRun& run : shaped.runs) {
         for (char32_t c : run.text) {
+            const float advance = shaped.advances[k++];
             if (c == U'\n') {
                 finish();
                 ++lines;
@@ -235,7 +253,6 @@ size_t Text::LineWidths(float size, float width, std::vector<float>* widths) con
                 previous = 0;
                 continue;
             }
-            const float advance = metrics.Advance(c, run.size, run.style);
             const bool breakBefore = IsBreakSpace(previous) ||
                                      (MonospaceMetrics::IsWide(c) && MonospaceMetrics::IsWide(previous));
             if (breakBefore) {
@@ -266,15 +283,13 @@ float Text::EffectiveSize() const {
     int lo = static_cast<int>(std::ceil(std::max(1.0f, resizeTextMinSize)));
     int hi = static_cast<int>(std::floor(std::max(resizeTextMinSize, resizeTextMaxSize)));
     int best = lo;
-    std::vector<float> widths;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const auto size = static_cast<float>(mid);
-        widths.clear();
-        const size_t lines = LineWidths(size, width, &widths);
+        float widest = 0;
+        const size_t lines = LineWidths(size, width, nullptr, &widest);
         const float height = static_cast<float>(lines) * Metrics().LineHeight(size, fontStyle) * lineSpacing;
-        const bool fits = height <= r.height + 1e-3f &&
-                          std::all_of(widths.begin(), widths.end(), [&r](float w) { return w <= r.width + 1e-3f; });
+        const bool fits = height <= r.height + 1e-3f && widest <= r.width + 1e-3f;
         if (fits) {
             best = mid;
             lo = mid + 1;
@@ -286,9 +301,9 @@ float Text::EffectiveSize() const {
 }
 
 float Text::PreferredWidth() const {
-    std::vector<float> widths;
-    LineWidths(fontSize, std::numeric_limits<float>::infinity(), &widths);
-    return widths.empty() ? 0.0f : *std::max_element(widths.begin(), widths.end());
+    float widest = 0;
+    LineWidths(fontSize, std::numeric_limits<float>::infinity(), nullptr, &widest);
+    return widest;
 }
 
 float Text::PreferredHeight() const {
@@ -307,13 +322,15 @@ void Text::PopulateMesh(DrawList& list) const {
     const float width = horizontalOverflow == Overflow::Wrap ? Rect().GetRect().width : std::numeric_limits<float>::infinity();
     const float lineHeight = Metrics().LineHeight(size, fontStyle) * lineSpacing;
     float x = 0, y = 0;
-    for (const TextRun& run : Runs(size)) {
+    const Shaped& shaped = Shape(size);
+    size_t k = 0;
+    for (const TextRun& run : shaped.runs) {
         for (char32_t c : run.text) {
+            const float advance = shaped.advances[k++];
             if (c == U'\n') {
                 x = 0, y += lineHeight;
                 continue;
             }
-            const float advance = Metrics().Advance(c, run.size, run.style);
             if (x + advance > width + 1e-3f && x > 0 && !IsBreakSpace(c)) x = 0, y += lineHeight;
             if (!IsBreakSpace(c) && c != U'\u00A0')
                 list.AddQuad({box.x + x * scale.x, box.y + box.height - (y + lineHeight) * scale.y, advance * scale.x,

@@ -9,6 +9,7 @@
 // never breaks. Best fit picks the largest whole size in [minSize, maxSize] whose lines fit the rectangle.
 // Metrics: the process-wide TextMetrics (FreeType by default; tests install the monospace one).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,7 +55,8 @@ public:
     // The size used when drawing (best fit applied).
     float EffectiveSize() const;
     // Lines at a size within a width (infinite: no wrapping), each as its width; returns the count.
-    size_t LineWidths(float size, float width, std::vector<float>* widths = nullptr) const;
+    // `widest`, when given, receives the widest line's width.
+    size_t LineWidths(float size, float width, std::vector<float>* widths = nullptr, float* widest = nullptr) const;
     float PreferredWidth() const;
     float PreferredHeight() const;
     float PreferredSize(Axis axis) const override;
@@ -68,8 +70,21 @@ public:
     static std::shared_ptr<const TextMetrics> SetMetrics(std::shared_ptr<const TextMetrics> metrics);
 
 private:
-    std::vector<TextRun> Runs(float size) const;
+    // The runs at a size with each character's advance, kept until the text or a setting they depend on changes.
+    struct Shaped {
+        std::vector<TextRun> runs;
+        std::vector<float> advances;  // one per character of the runs, in order
+    };
+    const Shaped& Shape(float size) const;
     std::string text_;
+    uint64_t revision_ = 1;
+    mutable Shaped shaped_;
+    mutable uint64_t shapedRevision_ = 0;
+    mutable float shapedSize_ = 0;
+    mutable FontStyle shapedStyle_ = FontStyle::Normal;
+    mutable bool shapedRich_ = false;
+    mutable Color shapedColor_;
+    mutable const TextMetrics* shapedMetrics_ = nullptr;
 };
 
 }  // namespace plotwave::platform::ui
