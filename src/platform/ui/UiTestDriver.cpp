@@ -59,9 +59,9 @@ Vector2 UiTestDriver::ToWindow(Vector2 point) const {
     return {point.x, static_cast<float>(Input::Current().ScreenHeight() - 1) - point.y};
 }
 
-Graphic* UiTestDriver::TapAt(Vector2 point) {
+Ref<Graphic> UiTestDriver::TapAt(Vector2 point) {
     EventSystem* events = EventSystem::Current();
-    Graphic* hit = events ? events->TopHit(point) : nullptr;
+    const Ref<Graphic> hit = events ? events->TopHit(point) : nullptr;
     const Vector2 w = ToWindow(point);
     Frame({InputEvent::Move(w.x, w.y), InputEvent::Press(w.x, w.y)});
     Frame({InputEvent::Release(w.x, w.y)});
@@ -77,11 +77,14 @@ bool UiTestDriver::Click(std::string_view path) {
     if (!rect) return error_ = "'" + std::string(path) + "' has no rectangle", false;
     const platform::Rect r = rect->WorldRect();
     const Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
-    Graphic* hit = TapAt(centre);
-    if (!hit) return error_ = "the tap on '" + std::string(path) + "' hit nothing", false;
-    if (&hit->Owner() != object && !hit->Owner().IsChildOf(object))
-        return error_ = "the tap on '" + std::string(path) + "' landed on '" + hit->Owner().Name() + "'", false;
-    return true;
+    // Judged before the tap: the tap may destroy what it hit.
+    EventSystem* events = EventSystem::Current();
+    Graphic* hit = events ? events->TopHit(centre) : nullptr;
+    if (!hit) error_ = "the tap on '" + std::string(path) + "' hit nothing";
+    else if (&hit->Owner() != object && !hit->Owner().IsChildOf(object))
+        error_ = "the tap on '" + std::string(path) + "' landed on '" + hit->Owner().Name() + "'";
+    TapAt(centre);
+    return error_.empty();
 }
 
 void UiTestDriver::PressBack() {

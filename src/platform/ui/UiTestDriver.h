@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Ref.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 
@@ -33,8 +34,9 @@ public:
     // Taps the centre of the object's rectangle; false (LastError says why) when the object is missing or
     // inactive, or when the tap lands on something that is not the object or below it.
     bool Click(std::string_view path);
-    // A press in one frame and the release in the next at a screen point (bottom-left origin); the graphic hit.
-    Graphic* TapAt(Vector2 point);
+    // A press in one frame and the release in the next at a screen point (bottom-left origin); the graphic the
+    // press hit (empty when none, or when the tap destroyed it).
+    Ref<Graphic> TapAt(Vector2 point);
     // The back key (Escape) down in one frame and up in the next.
     void PressBack();
     // Focuses the input field at `path` with a click and types the text in one frame (validation applies).
