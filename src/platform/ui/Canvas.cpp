@@ -77,6 +77,12 @@ void Canvas::Refresh() {
     drawList_.Build(Owner());
 }
 
+void Canvas::Draw(RenderDevice& device) {
+    const Vector2 screen = ScreenSize();
+    drawList_.FillPass(pass_, {static_cast<int>(screen.x), static_cast<int>(screen.y)});
+    device.Render(pass_);
+}
+
 float CanvasScaler::FactorFor(Vector2 screen) const {
     switch (uiScaleMode) {
     case ScaleMode::ConstantPixelSize:

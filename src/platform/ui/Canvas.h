@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/RenderMath.h"
 #include "platform/ui/DrawList.h"
 
@@ -48,6 +49,8 @@ public:
     void Refresh();
     // Asks for a draw-list rebuild in the next refresh (a graphic changed its looks).
     void SetVerticesDirty() { verticesDirty_ = true; }
+    // Draws the last draw list on the device over what is on its screen (or its target).
+    void Draw(RenderDevice& device);
     // Draw-list rebuilds so far (tests and the benchmark count them).
     uint64_t RebuildCount() const { return rebuilds_; }
 
@@ -63,6 +66,7 @@ protected:
     void LateUpdate() override { Refresh(); }
 
 private:
+    RenderPass pass_;
     void UpdateLayout();
     bool AnyChanged(SceneObject& object);
 

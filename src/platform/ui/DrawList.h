@@ -11,8 +11,10 @@
 
 namespace plotwave::platform {
 class Material;
+class Mesh;
 class SceneObject;
 class Texture;
+struct RenderPass;
 }  // namespace plotwave::platform
 
 namespace plotwave::platform::ui {
@@ -26,7 +28,7 @@ struct UiVertex {
 };
 
 struct DrawBatch {
-    const Texture* texture = nullptr;
+    std::shared_ptr<Texture> texture;
     const Material* material = nullptr;
     uint32_t indexStart = 0;
     uint32_t indexCount = 0;
@@ -46,8 +48,16 @@ public:
     // The graphics drawn, in drawing order (the raycaster reads it: later is on top).
     const std::vector<Graphic*>& Graphics() const { return graphics_; }
 
+    // The render platform's form of the list: one pass over a screen of `screen` pixels (drawn over what is
+    // there), one shared mesh, one draw per batch with the batch's material or a sprite material over its texture.
+    // The mesh and the materials are kept and reused by later calls.
+    void FillPass(RenderPass& pass, Vec2i screen);
+
 private:
     void Visit(SceneObject& object);
+    std::shared_ptr<Material> MaterialFor(const DrawBatch& batch);
+    std::shared_ptr<Mesh> mesh_;
+    std::vector<std::pair<const Texture*, std::shared_ptr<Material>>> materials_;
 
     std::vector<UiVertex> vertices_;
     std::vector<uint32_t> indices_;

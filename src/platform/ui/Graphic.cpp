@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/SceneObject.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Shader.h"
 #include "platform/ui/Canvas.h"
 
 namespace plotwave::platform::ui {
@@ -21,10 +23,10 @@ void DrawList::Visit(SceneObject& object) {
     if (!object.ActiveInHierarchy()) return;
     const RectTransform* rect = RectTransform::Of(object);
     if (auto* graphic = rect ? rect->Parts().graphic : nullptr; graphic && graphic->Enabled()) {
-        const Texture* texture = graphic->MainTexture();
+        std::shared_ptr<Texture> texture = graphic->MainTexture();
         const Material* material = graphic->GetMaterial().get();
         if (batches_.empty() || batches_.back().texture != texture || batches_.back().material != material)
-            batches_.push_back({texture, material, static_cast<uint32_t>(indices_.size()), 0});
+            batches_.push_back({std::move(texture), material, static_cast<uint32_t>(indices_.size()), 0});
         const size_t before = indices_.size();
         graphic->PopulateMesh(*this);
         batches_.back().indexCount += static_cast<uint32_t>(indices_.size() - before);
@@ -42,6 +44,55 @@ void DrawList::AddQuad(const platform::Rect& p, const platform::Rect& uv, Color 
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
 }
 
+std::shared_ptr<Material> DrawList::MaterialFor(const DrawBatch& batch) {
+    const Texture* texture = batch.texture.get();
+    if (batch.material) {
+        for (Graphic* graphic : graphics_)
+            if (graphic->GetMaterial().get() == batch.material) return graphic->GetMaterial();
+    }
+    for (const auto& [key, material] : materials_)
+        if (key == texture) return material;
+    auto material = std::make_shared<Material>(Shader::Find("Sprites/Default"));
+    material->SetMainTexture(batch.texture);
+    materials_.emplace_back(texture, material);
+    return material;
+}
+
+void DrawList::FillPass(RenderPass& pass, Vec2i screen) {
+    if (!mesh_) mesh_ = std::make_shared<Mesh>();
+    std::vector<Vector3> positions;
+    std::vector<Vector2> uvs;
+    std::vector<Color> colors;
+    positions.reserve(vertices_.size());
+    uvs.reserve(vertices_.size());
+    colors.reserve(vertices_.size());
+    for (const UiVertex& v : vertices_) {
+        positions.push_back({v.position.x, v.position.y, 0});
+        uvs.push_back(v.uv);
+        colors.push_back(v.color);
+    }
+    mesh_->Clear();
+    mesh_->SetVertices(std::move(positions));
+    mesh_->SetUVs(std::move(uvs));
+    mesh_->SetColors(std::move(colors));
+    mesh_->SetIndices(indices_);
+    pass.camera = "UI";
+    pass.clear = ClearMode::Nothing;
+    pass.viewProjection = Matrix4x4::Ortho(0, static_cast<float>(screen.x), 0, static_cast<float>(screen.y), -1, 1);
+    pass.draws.clear();
+    for (const DrawBatch& batch : batches_) {
+        if (batch.indexCount == 0) continue;
+        DrawItem item;
+        item.path = "UI";
+        item.kind = DrawKind::Sprite;
+        item.mesh = mesh_;
+        item.material = MaterialFor(batch);
+        item.indexStart = batch.indexStart;
+        item.indexCount = batch.indexCount;
+        pass.draws.push_back(std::move(item));
+    }
+}
+
 // --- Graphic --------------------------------------------------------------------------------------------------
 
 void Graphic::SetColor(Color color) {
@@ -55,7 +106,7 @@ void Graphic::SetMaterial(std::shared_ptr<Material> material) {
     SetVerticesDirty();
 }
 
-const Texture* Graphic::MainTexture() const { return White().get(); }
+std::shared_ptr<Texture> Graphic::MainTexture() const { return White(); }
 
 void Graphic::PopulateMesh(DrawList& list) const { list.AddQuad(Rect().WorldRect(), {0, 0, 1, 1}, color_); }
 
@@ -83,7 +134,7 @@ void Image::SetMaterialFloat(std::string_view name, float value) {
     SetVerticesDirty();
 }
 
-const Texture* Image::MainTexture() const { return sprite_.texture ? sprite_.texture.get() : White().get(); }
+std::shared_ptr<Texture> Image::MainTexture() const { return sprite_.texture ? sprite_.texture : White(); }
 
 void Image::PopulateMesh(DrawList& list) const {
     platform::Rect box = Rect().WorldRect();
@@ -125,7 +176,7 @@ void RawImage::SetTexture(std::shared_ptr<Texture> texture) {
     SetVerticesDirty();
 }
 
-const Texture* RawImage::MainTexture() const { return texture_ ? texture_.get() : White().get(); }
+std::shared_ptr<Texture> RawImage::MainTexture() const { return texture_ ? texture_ : White(); }
 
 void RawImage::PopulateMesh(DrawList& list) const { list.AddQuad(Rect().WorldRect(), uvRect, GetColor()); }
 

@@ -24,7 +24,7 @@ public:
     void SetMaterial(std::shared_ptr<Material> material);
 
     // The texture drawn (the built-in white one when none is set).
-    virtual const Texture* MainTexture() const;
+    virtual std::shared_ptr<Texture> MainTexture() const;
     // Appends this graphic's quads.
     virtual void PopulateMesh(DrawList& list) const;
     // Whether a tap at this screen point hits it, once inside its rectangle (override for shapes).
@@ -55,7 +55,7 @@ public:
     // A float uniform of the material (made for this image on first use, over the shared one).
     void SetMaterialFloat(std::string_view name, float value);
 
-    const Texture* MainTexture() const override;
+    std::shared_ptr<Texture> MainTexture() const override;
     void PopulateMesh(DrawList& list) const override;
     // The sprite's size in pixels (its native size).
     float PreferredSize(Axis axis) const override;
@@ -74,7 +74,7 @@ public:
     void SetTexture(std::shared_ptr<Texture> texture);
     platform::Rect uvRect{0, 0, 1, 1};
 
-    const Texture* MainTexture() const override;
+    std::shared_ptr<Texture> MainTexture() const override;
     void PopulateMesh(DrawList& list) const override;
 
 private:
