@@ -1,5 +1,7 @@
 #include "platform/input/SdlInput.h"
 
+#include "platform/text/Utf8.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -62,25 +64,13 @@ void SdlInput::Finger(InputEvent::Kind kind, uint32_t windowId, int64_t fingerId
         fingersDown_.erase(down);
 }
 
-// SDL hands typed text as UTF-8; a malformed sequence is dropped byte by byte.
+// SDL hands typed text as UTF-8; an ill-formed part is dropped.
 void SdlInput::FeedText(const char* utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        const unsigned lead = *p;
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-        if (extra < 0) {
-            ++p;
-            continue;
-        }
-        char32_t codepoint = extra == 0 ? lead : lead & (0x3Fu >> extra);
-        int i = 1;
-        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) codepoint = (codepoint << 6) | (p[i] & 0x3Fu);
-        if (i <= extra) {
-            ++p;
-            continue;
-        }
-        p += i;
-        queue_.push_back(InputEvent::Typed(codepoint));
+    const std::string_view text(utf8);
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Step step = DecodeUtf8At(text, i);
+        i += step.length;
+        if (step.wellFormed) queue_.push_back(InputEvent::Typed(step.codePoint));
     }
 }
 

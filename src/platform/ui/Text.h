@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/text/TextMetrics.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/Graphic.h"
 
 namespace plotwave::platform::ui {
@@ -26,9 +27,6 @@ struct TextRun {
     FontStyle style = FontStyle::Normal;
     Color color;
 };
-
-// UTF-32 to UTF-8 (the way back of the text platform's DecodeUtf8).
-std::string EncodeUtf8(std::u32string_view text);
 
 // Splits a rich text into runs at the given base size, style and colour.
 std::vector<TextRun> ParseRichText(std::string_view utf8, float size, FontStyle style, Color color);
