@@ -1,6 +1,7 @@
 #include "story/InputPointerSource.h"
 
 #include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
 
 namespace plotwave::story {
 
@@ -13,6 +14,7 @@ PointerSource InputPointerSource() {
         frame.y = input.PointerPosition().y;
         frame.screenWidth = input.ScreenWidth();
         frame.screenHeight = input.ScreenHeight();
+        frame.overUi = platform::ui::EventSystem::PointerOverUi();
         return frame;
     };
 }

@@ -12,6 +12,9 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
 #include "resources/ResourceProvider.h"
 #include "resources/TextureLoader.h"
 #include "story/EngineTestSupport.h"
@@ -239,6 +242,28 @@ TEST_F(QTETest, AClickInTheWindowIsATapInTheStory) {
     Frames(2);
     EXPECT_EQ(recorder.lastText, "zero");
     Frame(Click(10, 10));
+    Frames(2);
+    EXPECT_EQ(recorder.lastText, "one");
+}
+
+TEST_F(QTETest, ATapOnAWidgetNeverReachesTheStory) {
+    world->CreateObject("EventSystem")->AddComponent<platform::ui::EventSystem>();
+    platform::SceneObject* canvas = world->CreateObject("HUD");
+    canvas->AddComponent<platform::ui::Canvas>();
+    canvas->AddComponent<platform::ui::GraphicRaycaster>();
+    platform::SceneObject* button = world->CreateObject("Menu", canvas);
+    platform::ui::RectTransform& rect = platform::ui::RectOf(*button);
+    rect.SetAnchors({0, 1}, {0, 1});
+    rect.SetPivot({0, 1});
+    rect.SetSizeDelta({100, 100});  // the top-left 100 × 100 pixels
+    button->AddComponent<platform::ui::Image>();
+
+    Start(MakeChapter("ch", {State("S", {TextAt("t0", 0, "zero"), WaitAt("w0", 0, "t1"), TextAt("t1", 1, "one")})}));
+    Frames(3);
+    Frame(Click(10, 10));
+    Frames(2);
+    EXPECT_EQ(recorder.lastText, "zero") << "the press landed on the menu button";
+    Frame(Click(300, 500));
     Frames(2);
     EXPECT_EQ(recorder.lastText, "one");
 }

@@ -8,6 +8,7 @@ Input::Input() {
     touches_.reserve(10);
     incoming_.reserve(64);
     heldOver_.reserve(16);
+    text_.reserve(32);
 }
 
 void Input::SetScreenSize(int width, int height) {
@@ -18,6 +19,9 @@ void Input::SetScreenSize(int width, int height) {
 void Input::BeginFrame() {
     for (Edges& key : keys_) key.down = key.up = false;
     button_.down = button_.up = false;
+    scroll_ = {};
+    text_.clear();
+    ++frame_;
     std::erase_if(touches_, [](const Touch& touch) {
         return touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled;
     });
@@ -66,6 +70,12 @@ bool Input::Apply(const InputEvent& event) {
     case Kind::TouchEnded:
     case Kind::TouchCancelled:
         return ApplyTouch(event);
+    case Kind::Wheel:
+        scroll_ += event.position;
+        return true;
+    case Kind::TextEntry:
+        if (event.codepoint != 0) text_.push_back(event.codepoint);
+        return true;
     }
     return true;
 }
@@ -83,8 +93,9 @@ bool Input::ApplyTouch(const InputEvent& event) {
         if (touch) {  // a begin for a finger that is down: a lost end; the touch starts over in place
             touch->position = position;
             touch->phase = TouchPhase::Began;
+            touch->beganFrame = frame_;
         } else {
-            touches_.push_back({event.fingerId, position, TouchPhase::Began});
+            touches_.push_back({event.fingerId, position, TouchPhase::Began, frame_});
         }
         return true;
     case Kind::TouchMoved:
@@ -120,7 +131,8 @@ Touch* Input::FindTouch(int64_t fingerId) {
 
 bool Input::Waiting(int64_t fingerId) const {
     return std::any_of(heldOver_.begin(), heldOver_.end(), [fingerId](const InputEvent& event) {
-        return event.kind >= InputEvent::Kind::TouchBegan && event.fingerId == fingerId;
+        return event.kind >= InputEvent::Kind::TouchBegan && event.kind <= InputEvent::Kind::TouchCancelled &&
+               event.fingerId == fingerId;
     });
 }
 

@@ -19,6 +19,9 @@
 //     frame it lifted, after which it is gone. Each frame shows one phase per touch: an end or cancel of a touch
 //     that began in this frame, and anything for a touch that already ended in it, wait for the next frame.
 //   - A key that is already held (a key repeat) and a release of something not held are ignored.
+//   - Wheel steps add up into ScrollDelta for the frame; typed characters are appended to TextEntered in order.
+//   - Every BeginFrame advances FrameCount by one; a touch remembers the frame it began (beganFrame), so a touch
+//     that began this frame is one with beganFrame == FrameCount() whatever its phase reads.
 //
 // Usage, once per frame:
 //     Input& input = Input::Current();
@@ -31,6 +34,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -48,6 +53,7 @@ struct Touch {
     int64_t fingerId = 0;  // stable while the finger is down; may be reused by a later touch
     Vector2 position;      // screen pixels, bottom-left origin
     TouchPhase phase = TouchPhase::Began;
+    uint64_t beganFrame = 0;  // the FrameCount of the frame it began in
 };
 
 // One thing that happened, as a source reports it. Positions: screen pixels, top-left origin, y down.
@@ -62,11 +68,14 @@ struct InputEvent {
         TouchMoved,
         TouchEnded,
         TouchCancelled,
+        Wheel,      // position: the wheel's steps (x right, y away from the player), not pixels
+        TextEntry,  // codepoint: one typed character
     };
     Kind kind = Kind::PointerMoved;
     Key key = Key::Space;  // Key events
     int64_t fingerId = 0;  // Touch events
     Vector2 position;      // pointer and touch events (a cancel keeps the touch's last position)
+    char32_t codepoint = 0;  // TextEntry
 
     static InputEvent KeyPress(Key key) { return {Kind::KeyDown, key, 0, {}}; }
     static InputEvent KeyRelease(Key key) { return {Kind::KeyUp, key, 0, {}}; }
@@ -76,6 +85,8 @@ struct InputEvent {
     static InputEvent Finger(Kind kind, int64_t fingerId, float x, float y) {
         return {kind, Key::Space, fingerId, {x, y}};
     }
+    static InputEvent WheelSteps(float x, float y) { return {Kind::Wheel, Key::Space, 0, {x, y}}; }
+    static InputEvent Typed(char32_t codepoint) { return {Kind::TextEntry, Key::Space, 0, {}, codepoint}; }
 };
 
 // Where events come from: the SDL window (SdlInput) or a script (ScriptedInput, tests).
@@ -117,6 +128,13 @@ public:
 
     // This frame's touches in the order they began.
     std::span<const Touch> Touches() const { return touches_; }
+    // Frames begun so far (the first BeginFrame makes it 1).
+    uint64_t FrameCount() const { return frame_; }
+
+    // The wheel's steps this frame (x right, y away from the player); zero when it did not turn.
+    Vector2 ScrollDelta() const { return scroll_; }
+    // The characters typed this frame, in order (UTF-32).
+    std::u32string_view TextEntered() const { return text_; }
 
     int ScreenWidth() const { return width_; }
     int ScreenHeight() const { return height_; }
@@ -158,6 +176,9 @@ private:
     std::vector<Touch> touches_;
     std::vector<InputEvent> incoming_;  // held-over events first, then the source's
     std::vector<InputEvent> heldOver_;
+    std::u32string text_;
+    Vector2 scroll_;
+    uint64_t frame_ = 0;
     int width_ = 0;
     int height_ = 0;
 };

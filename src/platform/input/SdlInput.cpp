@@ -1,5 +1,7 @@
 #include "platform/input/SdlInput.h"
 
+#include "platform/text/Utf8.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -62,6 +64,16 @@ void SdlInput::Finger(InputEvent::Kind kind, uint32_t windowId, int64_t fingerId
         fingersDown_.erase(down);
 }
 
+// SDL hands typed text as UTF-8; an ill-formed part is dropped.
+void SdlInput::FeedText(const char* utf8) {
+    const std::string_view text(utf8);
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Step step = DecodeUtf8At(text, i);
+        i += step.length;
+        if (step.wellFormed) queue_.push_back(InputEvent::Typed(step.codePoint));
+    }
+}
+
 void SdlInput::Feed(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -95,6 +107,15 @@ void SdlInput::Feed(const SDL_Event& event) {
         Finger(kind, event.tfinger.windowID, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y);
         return;
     }
+    case SDL_MOUSEWHEEL: {
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        queue_.push_back(InputEvent::WheelSteps(static_cast<float>(event.wheel.x) * flip,
+                                                static_cast<float>(event.wheel.y) * flip));
+        return;
+    }
+    case SDL_TEXTINPUT:
+        FeedText(event.text.text);
+        return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             for (int64_t finger : fingersDown_)

@@ -33,6 +33,7 @@ private:
     // The surface of the window with this id; the last one seen when SDL does not know it.
     Surface SurfaceOf(uint32_t windowId);
     void Finger(InputEvent::Kind kind, uint32_t windowId, int64_t fingerId, float fx, float fy);
+    void FeedText(const char* utf8);
 
     std::vector<InputEvent> queue_;
     std::vector<int64_t> fingersDown_;

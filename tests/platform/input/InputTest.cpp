@@ -146,6 +146,21 @@ TEST(InputTest, TouchesByPhase) {
     }
 }
 
+TEST(InputTest, TouchesRememberTheFrameTheyBeganAndWheelAndTextLastOneFrame) {
+    ScriptedScreen screen;
+    screen.Frame({InputEvent::Finger(Kind::TouchBegan, 4, 1, 1), InputEvent::WheelSteps(0, 1),
+                  InputEvent::WheelSteps(0, 2), InputEvent::Typed(U'a'), InputEvent::Typed(U'\u3042')});
+    ASSERT_EQ(screen.input.Touches().size(), 1u);
+    EXPECT_EQ(screen.input.Touches()[0].beganFrame, screen.input.FrameCount());
+    EXPECT_EQ(screen.input.ScrollDelta(), (Vector2{0, 3}));
+    EXPECT_EQ(screen.input.TextEntered(), U"a\u3042");
+
+    screen.Frame();
+    EXPECT_EQ(screen.input.Touches()[0].beganFrame + 1, screen.input.FrameCount());
+    EXPECT_EQ(screen.input.ScrollDelta(), (Vector2{0, 0}));
+    EXPECT_TRUE(screen.input.TextEntered().empty());
+}
+
 TEST(InputTest, AScriptThatRunsOutLeavesTheStateAsItWas) {
     ScriptedScreen screen;
     screen.script = std::make_shared<ScriptedInput>(ScriptedInput::Script{{InputEvent::Press(1, 1)}, {}});
@@ -230,6 +245,24 @@ TEST(SdlInputTest, KeysAndTheLeftButtonMapToTheInputState) {
 }
 
 // Fingers are fractions of their window; this needs SDL's video (its dummy driver serves without a display).
+TEST(SdlInputTest, TheWheelAndTypedTextReachTheInputState) {
+    auto sdl = std::make_shared<SdlInput>();
+    Input input;
+    input.SetSource(sdl);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    sdl->Feed(wheel);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "a\xE3\x81\x82\xFF!");  // an ill-formed byte drops
+    sdl->Feed(text);
+    input.BeginFrame();
+    EXPECT_EQ(input.ScrollDelta(), (Vector2{0, -2}));
+    EXPECT_EQ(input.TextEntered(), U"a\u3042!");
+}
+
 TEST(SdlInputTest, FingersBecomePixelsOfTheirWindowAndAreCancelledWhenFocusIsLost) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();

@@ -1,0 +1,320 @@
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plotwave::platform::ui {
+namespace {
+
+std::shared_ptr<const TextMetrics>& CurrentMetrics() {
+    static std::shared_ptr<const TextMetrics> metrics;
+    return metrics;
+}
+
+}  // namespace
+
+namespace {
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+enum class TagKind : uint8_t { Bold, Italic, Size, Color };
+
+struct Token {
+    bool tag = false;
+    bool closing = false;
+    TagKind kind = TagKind::Bold;
+    std::string value;
+    std::string literal;  // the source text (shown when the tag does not count)
+    bool honoured = false;
+    size_t partner = 0;
+};
+
+// A tag at `i` ("<b>", "</size>", "<color=#fff>"), or false.
+bool ReadTag(std::string_view s, size_t i, Token& out) {
+    Token token;
+    const size_t end = s.find('>', i);
+    if (end == std::string_view::npos) return false;
+    std::string_view body = s.substr(i + 1, end - i - 1);
+    token.tag = true;
+    token.closing = !body.empty() && body[0] == '/';
+    if (token.closing) body.remove_prefix(1);
+    const size_t eq = body.find('=');
+    const std::string_view name = body.substr(0, eq);
+    if (name == "b") token.kind = TagKind::Bold;
+    else if (name == "i") token.kind = TagKind::Italic;
+    else if (name == "size") token.kind = TagKind::Size;
+    else if (name == "color") token.kind = TagKind::Color;
+    else return false;
+    const bool valued = token.kind == TagKind::Size || token.kind == TagKind::Color;
+    if (token.closing ? eq != std::string_view::npos : valued != (eq != std::string_view::npos)) return false;
+    if (eq != std::string_view::npos) token.value = std::string(body.substr(eq + 1));
+    token.literal = std::string(s.substr(i, end - i + 1));
+    out = std::move(token);
+    return true;
+}
+
+FontStyle With(FontStyle style, bool bold, bool italic) {
+    if (bold && italic) return FontStyle::BoldItalic;
+    if (bold) return FontStyle::Bold;
+    if (italic) return FontStyle::Italic;
+    return style;
+}
+
+bool IsBreakSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+
+}  // namespace
+
+bool ParseColor(std::string_view text, Color& out) {
+    struct Named {
+        std::string_view name;
+        Color color;
+    };
+    static constexpr Named kNames[] = {{"black", {0, 0, 0, 1}},     {"white", {1, 1, 1, 1}}, {"red", {1, 0, 0, 1}},
+                                       {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},  {"yellow", {1, 0.92f, 0.016f, 1}},
+                                       {"grey", {0.5f, 0.5f, 0.5f, 1}}};
+    for (const Named& n : kNames)
+        if (text == n.name) return out = n.color, true;
+    if (text.size() != 7 && text.size() != 9) return false;
+    if (text[0] != '#') return false;
+    float channels[4] = {1, 1, 1, 1};
+    for (size_t k = 0; k * 2 + 1 < text.size(); ++k) {
+        const int hi = Hex(text[1 + k * 2]), lo = Hex(text[2 + k * 2]);
+        if (hi < 0 || lo < 0) return false;
+        channels[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+std::vector<TextRun> ParseRichText(std::string_view utf8, float size, FontStyle style, Color color) {
+    std::vector<Token> tokens;
+    for (size_t i = 0; i < utf8.size();) {
+        Token token;
+        if (utf8[i] == '<' && ReadTag(utf8, i, token)) {
+            i += token.literal.size();
+            tokens.push_back(std::move(token));
+            continue;
+        }
+        const size_t next = utf8.find('<', i + 1);
+        const size_t end = next == std::string_view::npos ? utf8.size() : next;
+        token.literal = std::string(utf8.substr(i, end - i));
+        tokens.push_back(std::move(token));
+        i = end;
+    }
+    // Pairs: a closing tag counts when it closes the innermost open tag of its kind.
+    std::vector<size_t> open;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        if (!tokens[t].tag) continue;
+        if (!tokens[t].closing) {
+            open.push_back(t);
+        } else if (!open.empty() && tokens[open.back()].kind == tokens[t].kind) {
+            tokens[open.back()].honoured = tokens[t].honoured = true;
+            open.pop_back();
+        }
+    }
+    std::vector<TextRun> runs;
+    struct State {
+        float size;
+        int bold, italic;
+        Color color;
+    };
+    std::vector<State> stack{{size, 0, 0, color}};
+    auto append = [&](std::string_view text) {
+        const State& s = stack.back();
+        const FontStyle runStyle = With(style, s.bold > 0 || style == FontStyle::Bold || style == FontStyle::BoldItalic,
+                                        s.italic > 0 || style == FontStyle::Italic || style == FontStyle::BoldItalic);
+        if (!runs.empty() && runs.back().size == s.size && runs.back().style == runStyle && runs.back().color == s.color) {
+            runs.back().text += DecodeUtf8(text);
+        } else {
+            runs.push_back({DecodeUtf8(text), s.size, runStyle, s.color});
+        }
+    };
+    for (const Token& token : tokens) {
+        if (!token.tag || !token.honoured) {
+            append(token.literal);
+            continue;
+        }
+        if (token.closing) {
+            if (stack.size() > 1) stack.pop_back();
+            continue;
+        }
+        State next = stack.back();
+        switch (token.kind) {
+        case TagKind::Bold: ++next.bold; break;
+        case TagKind::Italic: ++next.italic; break;
+        case TagKind::Size: {
+            char* end = nullptr;
+            const float value = std::strtof(token.value.c_str(), &end);
+            if (end && *end == 0 && value > 0 && std::isfinite(value)) next.size = value;
+            break;
+        }
+        case TagKind::Color: ParseColor(token.value, next.color); break;
+        }
+        stack.push_back(next);
+    }
+    std::erase_if(runs, [](const TextRun& r) { return r.text.empty(); });
+    return runs;
+}
+
+// --- Text -----------------------------------------------------------------------------------------------------
+
+const TextMetrics& Text::Metrics() {
+    if (!CurrentMetrics()) CurrentMetrics() = std::make_shared<FontMetrics>();
+    return *CurrentMetrics();
+}
+
+std::shared_ptr<const TextMetrics> Text::SetMetrics(std::shared_ptr<const TextMetrics> metrics) {
+    std::shared_ptr<const TextMetrics> previous = std::move(CurrentMetrics());
+    CurrentMetrics() = std::move(metrics);
+    return previous;
+}
+
+float Text::GlyphAdvance(char32_t codepoint, float size, FontStyle style) {
+    return Metrics().Advance(codepoint, size, style);
+}
+
+void Text::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    ++revision_;
+    SetVerticesDirty();
+}
+
+const Text::Shaped& Text::Shape(float size) const {
+    const TextMetrics& metrics = Metrics();
+    if (shapedRevision_ == revision_ && shapedSize_ == size && shapedStyle_ == fontStyle && shapedRich_ == richText &&
+        shapedColor_ == GetColor() && shapedMetrics_ == &metrics)
+        return shaped_;
+    shaped_.runs = richText ? ParseRichText(text_, size, fontStyle, GetColor())
+                            : std::vector<TextRun>{{DecodeUtf8(text_), size, fontStyle, GetColor()}};
+    shaped_.advances.clear();
+    for (const TextRun& run : shaped_.runs)
+        for (char32_t c : run.text) shaped_.advances.push_back(c == U'\n' ? 0.0f : metrics.Advance(c, run.size, run.style));
+    shapedRevision_ = revision_;
+    shapedSize_ = size;
+    shapedStyle_ = fontStyle;
+    shapedRich_ = richText;
+    shapedColor_ = GetColor();
+    shapedMetrics_ = &metrics;
+    return shaped_;
+}
+
+size_t Text::LineWidths(float size, float width, std::vector<float>* widths, float* widest) const {
+    const Shaped& shaped = Shape(size);
+    size_t k = 0;  // index into the advances
+    size_t lines = 1;
+    float line = 0;           // width of the current line
+    float sinceBreak = 0;     // width after the last break opportunity
+    bool anyBreak = false;
+    char32_t previous = 0;
+    if (widest) *widest = 0;
+    auto finish = [&] {
+        if (widths) widths->push_back(line);
+        if (widest) *widest = std::max(*widest, line);
+    };
+    for (const TextRun& run : shaped.runs) {
+        for (char32_t c : run.text) {
+            const float advance = shaped.advances[k++];
+            if (c == U'\n') {
+                finish();
+                ++lines;
+                line = sinceBreak = 0;
+                anyBreak = false;
+                previous = 0;
+                continue;
+            }
+            const bool breakBefore = IsBreakSpace(previous) ||
+                                     (MonospaceMetrics::IsWide(c) && MonospaceMetrics::IsWide(previous));
+            if (breakBefore) {
+                anyBreak = true;
+                sinceBreak = 0;
+            }
+            if (line + advance > width + 1e-3f && line > 0 && !IsBreakSpace(c)) {
+                // Wrap at the last opportunity (or here, when the word alone is too long).
+                finish();
+                ++lines;
+                line = anyBreak ? sinceBreak : 0;
+                sinceBreak = line;
+                anyBreak = false;
+            }
+            line += advance;
+            sinceBreak += advance;
+            previous = c;
+        }
+    }
+    finish();
+    return lines;
+}
+
+float Text::EffectiveSize() const {
+    if (!resizeTextForBestFit) return fontSize;
+    const platform::Rect r = Rect().GetRect();
+    const float width = horizontalOverflow == Overflow::Wrap ? r.width : std::numeric_limits<float>::infinity();
+    int lo = static_cast<int>(std::ceil(std::max(1.0f, resizeTextMinSize)));
+    int hi = static_cast<int>(std::floor(std::max(resizeTextMinSize, resizeTextMaxSize)));
+    int best = lo;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const auto size = static_cast<float>(mid);
+        float widest = 0;
+        const size_t lines = LineWidths(size, width, nullptr, &widest);
+        const float height = static_cast<float>(lines) * Metrics().LineHeight(size, fontStyle) * lineSpacing;
+        const bool fits = height <= r.height + 1e-3f && widest <= r.width + 1e-3f;
+        if (fits) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return static_cast<float>(best);
+}
+
+float Text::PreferredWidth() const {
+    float widest = 0;
+    LineWidths(fontSize, std::numeric_limits<float>::infinity(), nullptr, &widest);
+    return widest;
+}
+
+float Text::PreferredHeight() const {
+    const float width = horizontalOverflow == Overflow::Wrap ? Rect().GetRect().width : std::numeric_limits<float>::infinity();
+    const size_t lines = LineWidths(fontSize, width > 0 ? width : std::numeric_limits<float>::infinity());
+    return static_cast<float>(lines) * Metrics().LineHeight(fontSize, fontStyle) * lineSpacing;
+}
+
+float Text::PreferredSize(Axis axis) const { return axis == Axis::Horizontal ? PreferredWidth() : PreferredHeight(); }
+
+void Text::PopulateMesh(DrawList& list) const {
+    // One quad per visible character on its line, from the top-left of the rectangle.
+    const platform::Rect box = Rect().WorldRect();
+    const Vector2 scale = Rect().WorldScale();
+    const float size = EffectiveSize();
+    const float width = horizontalOverflow == Overflow::Wrap ? Rect().GetRect().width : std::numeric_limits<float>::infinity();
+    const float lineHeight = Metrics().LineHeight(size, fontStyle) * lineSpacing;
+    float x = 0, y = 0;
+    const Shaped& shaped = Shape(size);
+    size_t k = 0;
+    for (const TextRun& run : shaped.runs) {
+        for (char32_t c : run.text) {
+            const float advance = shaped.advances[k++];
+            if (c == U'\n') {
+                x = 0, y += lineHeight;
+                continue;
+            }
+            if (x + advance > width + 1e-3f && x > 0 && !IsBreakSpace(c)) x = 0, y += lineHeight;
+            if (!IsBreakSpace(c) && c != U'\u00A0')
+                list.AddQuad({box.x + x * scale.x, box.y + box.height - (y + lineHeight) * scale.y, advance * scale.x,
+                              run.size * scale.y},
+                             {0, 0, 1, 1}, run.color);
+            x += advance;
+        }
+    }
+}
+
+}  // namespace plotwave::platform::ui
