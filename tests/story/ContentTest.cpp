@@ -175,6 +175,20 @@ TEST_F(ContentTest, RegistersAtTheFrontAndLeavesWithItsObject) {
     EXPECT_EQ(engine().Modules().size(), 1u);
 }
 
+TEST_F(ContentTest, ACopyKeepsTheReadingSettingsUnderItsParent) {
+    storage::PlaybackSettings settings;
+    settings.autoModeSpeed = 1;
+    content->ApplySettings(settings);
+    platform::SceneObject* parent = world->CreateObject("Parent");
+    auto copy = content->Create(&parent->GetTransform());
+    auto* made = dynamic_cast<Content*>(copy.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, content);
+    EXPECT_EQ(made->Owner().Parent(), parent);
+    EXPECT_FLOAT_EQ(made->MinAutoDelay(), 1.0f);
+    EXPECT_FLOAT_EQ(made->AutoDelayPerChar(), 0.01f);
+}
+
 TEST_F(ContentTest, SetViewHidesTheTextBoxAndTheReadyIcon) {
     auto other = std::make_shared<RecordingStoryUI>();
     Content::SetView(other);
@@ -226,6 +240,7 @@ TEST_F(ContentTest, WithoutAViewTheStoryStillReachesItsLabels) {
     Frames(40);
     EXPECT_EQ(view->log.size(), 0u);
     EXPECT_FALSE(content->TextShown());
+    EXPECT_TRUE(engine().Current().HasEvent("t1"));  // kept as a plain label
 }
 
 // --- Text, taps, pause ------------------------------------------------------------------------------------------
