@@ -216,6 +216,7 @@ void Engine::RunDeferredJumps() {
 
 void Engine::Step(float dt) {
     if (!enabled_) return;
+    realFrameTime_ = dt;
     if (holdFrames_ >= 1) dt = 0;
     if (holdFrames_ > 0) --holdFrames_;
 

@@ -211,6 +211,8 @@ public:
     // The resources of the current state, or null.
     resources::ResourceCache* Cache() const { return cache_.get(); }
     int HoldFrames() const { return holdFrames_; }
+    // The frame time the last Step was given, also during hold frames (when the modules get 0).
+    float RealFrameTime() const { return realFrameTime_; }
 
 private:
     friend class platform::ProcessWide<Engine>;
@@ -307,6 +309,7 @@ private:
     StoryVariables snapshot_;
     bool variablesDirty_ = false;
     int holdFrames_ = 0;
+    float realFrameTime_ = 0;
 
     int firing_ = 0;  // timeline firings in progress on the engine's behalf
     std::optional<DeferredJump> deferredJump_;
