@@ -158,11 +158,8 @@ protected:
         StartChapter({{"bg", 1}}, {Group("hero", {anchor, Leaf("hero-body")}), Group("prop", {Leaf("prop-body")})},
                      1000, 2000);
         EnterState({Add("hero", "hero"), Add("prop", "prop")});
-        for (const char* id : {"hero", "prop"}) {
-            scene2d::SceneObject* object = module->FindObject(id);
-            Scene2D::BuildNode(resources, module->Descriptions()->at(id), object->Root(), {});
-            object->SetVisible(true);
-        }
+        timeline->Advance(0);  // the adds build and show both objects
+        timeline = std::make_unique<story::Timeline>();  // each test schedules on a timeline of its own
     }
     std::shared_ptr<cmd::MoveCameraID> Toward(std::string target, std::string anchor = "", float time = 0) {
         auto c = At<cmd::MoveCameraID>(0);
