@@ -149,12 +149,7 @@ TEST_F(CameraRigTest, AShakeMovesTheNamedLayersOnlyAndEndsAtTheCameraPosition) {
 class CameraAimTest : public SceneModuleFixture {
 protected:
     void SetUp() override {
-        auto anchor = std::make_shared<AnchorNode::Description>();
-        anchor->id = "face";
-        anchor->layer = "bg";
-        anchor->x = 40;
-        anchor->y = 60;
-        anchor->scale = 2;
+        auto anchor = Anchor("face", "bg", 40, 60, 2);
         StartChapter({{"bg", 1}}, {Group("hero", {anchor, Leaf("hero-body")}), Group("prop", {Leaf("prop-body")})},
                      1000, 2000);
         EnterState({Add("hero", "hero"), Add("prop", "prop")});
