@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "../story/EngineTestSupport.h"
 #include "SceneModuleSupport.h"
+#include "resources/LocalFileProvider.h"
+#include "resources/ResourceProvider.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 
@@ -291,6 +297,32 @@ TEST_F(SceneObjectTest, HiddenObjectsAndFailingHitTestsAreMisses) {
     EXPECT_FALSE(module->OnInput(540, 960, 1080, 1920)) << "A throws, B is hidden, C is not hit";
     EXPECT_EQ(Object("A").clickTarget, storage::Text("stateA"));
     EXPECT_EQ(Object("B").clickTarget, storage::Text("stateB"));
+}
+
+TEST_F(SceneObjectTest, ATapWhileTheEngineIsBusyKeepsTheClickTarget) {
+    const auto folder = std::filesystem::temp_directory_path() / ("plotwave-sceneobj-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    resources::ResourceProvider::Replace(std::make_shared<resources::LocalFileProvider>(folder.string()));
+    using story::test::CountingLoader;
+    CountingLoader::ResetCounts();
+    CountingLoader::Deferred = true;
+    story::test::RecordingModule recorder;
+    story::Engine& engine = story::Engine::Instance();
+    engine.RegisterModule(&recorder);
+    engine.SetChapter(story::test::MakeChapter(
+        "ch", {story::test::State("loading", {story::test::SfxAt("s", 0, "slow")}), story::test::State("next", {})}));
+    engine.LoadAt(std::nullopt);
+    ASSERT_TRUE(engine.IsBusy());
+    Play({Add("A", "hit-a"), Clickable("A", "next")});
+
+    EXPECT_FALSE(module->OnInput(540, 960, 1080, 1920)) << "the engine would drop the jump";
+    EXPECT_EQ(Object("A").clickTarget, storage::Text("next")) << "the object stays tappable";
+
+    CountingLoader::CompleteDeferred();
+    ASSERT_FALSE(engine.IsBusy());
+    engine.UnregisterModule(&recorder);
+    CountingLoader::ResetCounts();
+    std::filesystem::remove_all(folder);
 }
 
 // --- Dragging ---
