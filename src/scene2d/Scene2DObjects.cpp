@@ -28,6 +28,11 @@ void CollectLeaves(TransformNodeInstance& node, std::vector<NodeInstance*>& leav
     }
 }
 
+// This module's main camera's world point for a screen point; the point itself without a camera.
+Vector2 ToWorld(platform::Camera* camera, Vector2 screen) {
+    return camera ? camera->ScreenToWorldPoint({screen.x, screen.y, 0}).XY() : screen;
+}
+
 void Place(SceneObjectRoot& root, const ObjectPlacement& p) {
     root.SetPosition(p.x, p.y);
     root.SetScale(p.scale);
@@ -189,7 +194,7 @@ Scene2D::ObjectPosition Scene2D::GetObjectPosition(std::string_view objectId, bo
 
 bool Scene2D::OnInput(int x, int y, int, int) {
     if (!objects_) return false;
-    const Vector2 world = ScreenToWorld({static_cast<float>(x), static_cast<float>(y)});
+    const Vector2 world = ToWorld(_mainCamera.Get(), {static_cast<float>(x), static_cast<float>(y)});
     for (const std::unique_ptr<SceneObject>& object : *objects_) {
         if (!object->Visible() || !object->clickTarget) continue;
         bool hit = false;
@@ -220,7 +225,7 @@ Vector2 Scene2D::ScreenToScene(Vector2 screen) {
     platform::Camera* camera = _mainCamera.Get();
     const float h = static_cast<float>(SceneHeight());
     if (layers_.empty() || !camera || h == 0 || camera->view.orthographicSize == 0) return screen;
-    const Vector2 w = ScreenToWorld(screen);
+    const Vector2 w = ToWorld(camera, screen);
     const float k = 2 * camera->view.orthographicSize / h;
     const float width = static_cast<float>(SceneWidth());
     return {(w.x + k / 2 * width) / k, (w.y + k / 2 * h) / k};
@@ -241,7 +246,7 @@ void Scene2D::DragStep() {
         }
     }
     if (!input.ButtonDown() || !input.PointerWithinScreen()) return;
-    const Vector2 world = ScreenToWorld(input.PointerPosition());
+    const Vector2 world = ToWorld(_mainCamera.Get(), input.PointerPosition());
     std::vector<SceneObject*> order;
     order.reserve(objects_->size());
     for (const std::unique_ptr<SceneObject>& object : *objects_) order.push_back(object.get());

@@ -307,20 +307,20 @@ TEST_F(SceneObjectTest, ATapWhileTheEngineIsBusyKeepsTheClickTarget) {
     CountingLoader::ResetCounts();
     CountingLoader::Deferred = true;
     story::test::RecordingModule recorder;
-    story::Engine& engine = story::Engine::Instance();
-    engine.RegisterModule(&recorder);
-    engine.SetChapter(story::test::MakeChapter(
+    story::Engine& storyEngine = story::Engine::Instance();
+    storyEngine.RegisterModule(&recorder);
+    storyEngine.SetChapter(story::test::MakeChapter(
         "ch", {story::test::State("loading", {story::test::SfxAt("s", 0, "slow")}), story::test::State("next", {})}));
-    engine.LoadAt(std::nullopt);
-    ASSERT_TRUE(engine.IsBusy());
+    storyEngine.LoadAt(std::nullopt);
+    ASSERT_TRUE(storyEngine.IsBusy());
     Play({Add("A", "hit-a"), Clickable("A", "next")});
 
     EXPECT_FALSE(module->OnInput(540, 960, 1080, 1920)) << "the engine would drop the jump";
     EXPECT_EQ(Object("A").clickTarget, storage::Text("next")) << "the object stays tappable";
 
     CountingLoader::CompleteDeferred();
-    ASSERT_FALSE(engine.IsBusy());
-    engine.UnregisterModule(&recorder);
+    ASSERT_FALSE(storyEngine.IsBusy());
+    storyEngine.UnregisterModule(&recorder);
     CountingLoader::ResetCounts();
     std::filesystem::remove_all(folder);
 }
