@@ -4,7 +4,8 @@
 //
 // Index: instance · settings · scene data (SetSceneSize, SetLayers, SetDescriptions) · engine module (Preload,
 // Apply and its scheduling table, Restore, UpdateModule) · factory, rendering and snapshots · camera · objects ·
-// handler registry · id table · tree walks (BuildNode, CollectResources, PrepareDescription) · AdjustColor
+// taps and dragging · handler registry · id table · tree walks (BuildNode, CollectResources, PrepareDescription) ·
+// AdjustColor
 //
 // A chapter's scene arrives through the three statics, in this order: SetSceneSize, SetLayers (which removes every
 // object), SetDescriptions. Then, for every state: Preload plans the objects and requests their resources, Apply
@@ -221,7 +222,8 @@ public:
     void ApplyTint(SceneLayer& layer);     // to every object
     void ApplyTint(SceneObject& object);   // from every layer
 
-    // Sets one of the object's variables and rebuilds it with the current resources (depths and tint renewed);
+    // Sets one of the object's variables and rebuilds it with the current resources (depths and tint renewed; no
+    // rebuild before the first Apply gave the module resources);
     // false, and nothing changed, when there is no instance or no such object. The content module sets
     // "expression" through it when a character chat reports an emotion.
     static bool SetObjectVariable(std::string_view objectId, std::string_view key, std::string_view value);

@@ -28,6 +28,17 @@ void CollectLeaves(TransformNodeInstance& node, std::vector<NodeInstance*>& leav
     }
 }
 
+// The objectID of the first of these command types that `command` is; null for none.
+template <class... Commands>
+const storage::Text* ObjectIdOf(const story::Command& command) {
+    const storage::Text* id = nullptr;
+    auto match = [&](const auto* typed) {
+        if (!id && typed) id = &typed->objectID;
+    };
+    (match(dynamic_cast<const Commands*>(&command)), ...);
+    return id;
+}
+
 // This module's main camera's world point for a screen point; the point itself without a camera.
 Vector2 ToWorld(platform::Camera* camera, Vector2 screen) {
     return camera ? camera->ScreenToWorldPoint({screen.x, screen.y, 0}).XY() : screen;
@@ -44,17 +55,10 @@ void Place(SceneObjectRoot& root, const ObjectPlacement& p) {
 
 void Scene2D::ObjectStep(StepPhase phase, const story::Command& command, float t,
                          resources::IResourceSource& resources) {
-    const storage::Text* objectId = nullptr;
-    if (auto* c = dynamic_cast<const cmd::AddObject*>(&command)) objectId = &c->objectID;
-    else if (auto* c1 = dynamic_cast<const cmd::RemoveObject*>(&command)) objectId = &c1->objectID;
-    else if (auto* c2 = dynamic_cast<const cmd::SetObjectVars*>(&command)) objectId = &c2->objectID;
-    else if (auto* c3 = dynamic_cast<const cmd::SetObjectColor*>(&command)) objectId = &c3->objectID;
-    else if (auto* c4 = dynamic_cast<const cmd::FlipObject*>(&command)) objectId = &c4->objectID;
-    else if (auto* c5 = dynamic_cast<const cmd::PushObjectFront*>(&command)) objectId = &c5->objectID;
-    else if (auto* c6 = dynamic_cast<const cmd::MoveObject*>(&command)) objectId = &c6->objectID;
-    else if (auto* c7 = dynamic_cast<const cmd::FollowObject*>(&command)) objectId = &c7->objectID;
-    else if (auto* c8 = dynamic_cast<const cmd::AnimateObject*>(&command)) objectId = &c8->objectID;
-    else if (auto* c9 = dynamic_cast<const cmd::SetObjectClickable*>(&command)) objectId = &c9->objectID;
+    const storage::Text* objectId =
+        ObjectIdOf<cmd::AddObject, cmd::RemoveObject, cmd::SetObjectVars, cmd::SetObjectColor, cmd::FlipObject,
+                   cmd::PushObjectFront, cmd::MoveObject, cmd::FollowObject, cmd::AnimateObject,
+                   cmd::SetObjectClickable>(command);
     SceneObject* object = objectId ? FindObject(IdText(*objectId)) : nullptr;
     if (!object) return;
     SceneObjectRoot& root = object->Root();
