@@ -1,7 +1,10 @@
-// One frame of the scene module during an animated camera move: 30 scene objects of 50 nodes spread over 10 layers
-// (about 2,000 engine objects), the timeline advanced (the camera lerp moves and zooms the rig, so every layer's
-// objects get new world placements) and every object stepped. Against the 0.5 ms budget, with no heap allocation
-// per frame; reported as a ratio to the budget (below 1: within it) and allocations per frame.
+// The scene module's hot paths, each reported as a ratio to its budget (below 1: within it):
+//  - one frame during an animated camera move: 30 scene objects of 50 nodes spread over 10 layers (about 2,000
+//    engine objects), the timeline advanced (the camera lerp moves and zooms the rig, so every layer's objects get
+//    new world placements) and every object stepped. Budget 0.5 ms, no heap allocation per frame;
+//  - an object of 199 nodes rebuilt after a variable switches its 18 variants (rebuild, leaf depths, tint).
+//    Budget 0.5 ms per rebuild;
+//  - a tap tested against 30 clickable objects whose boxes all miss (every object asked). Budget 0.05 ms per tap.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,7 @@
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneObject.h"
 #include "scene2d/nodes/TransformNode.h"
+#include "scene2d/nodes/VariantsNode.h"
 #include "story/Engine.h"
 
 namespace {
@@ -41,6 +45,13 @@ public:
         void Update(float dt) override { time += dt; }
         void Destroy() override {
             if (EngineObject* o = object.Get()) o->Destroy();
+        }
+        // A box of 10 × 10 world units at the origin of its engine object.
+        bool HitTest(Vector2 point) override {
+            EngineObject* o = object.Get();
+            if (!o) return false;
+            const Vector3 p = o->GetTransform().Position();
+            return point.x >= p.x && point.x < p.x + 10 && point.y >= p.y && point.y < p.y + 10;
         }
         plotwave::platform::Ref<EngineObject> object;
         float time = 0;
@@ -92,43 +103,77 @@ size_t CountObjects(const EngineObject& o) {
     return n;
 }
 
-void BM_SceneFrameDuringACameraMove(benchmark::State& state) {
+// A fresh engine, world and scene module with the bench's node kinds, a main camera and 10 layers.
+struct BenchScene {
+    BenchScene() {
+        Scene2D::ClearIdTable();
+        EngineObject* handlers = world->CreateObject("handlers");
+        handlers->AddComponent<TransformNode>();
+        handlers->AddComponent<VariantsNode>();
+        handlers->AddComponent<Spot>();
+        auto* camera = world->CreateObject("camera")->AddComponent<plotwave::platform::Camera>();
+        camera->view.orthographicSize = 9.6f;
+        EngineObject* sceneObject = world->CreateObject("Scene2D");
+        root = world->CreateObject("root", sceneObject);
+        scene = sceneObject->AddComponent<Scene2D>();
+        scene->_root = root;
+        scene->_mainCamera = camera;
+
+        Scene2D::SetSceneSize(1080, 1920);
+        Scene2D::LayerDescriptionList layers;
+        for (int i = 0; i < kLayers; ++i) {
+            auto layer = std::make_shared<LayerDescription>();
+            layer->name = LayerName(i);
+            layer->influence = 0.1f * static_cast<float>(i + 1);  // parallax on every layer but the last
+            layers.push_back(layer);
+        }
+        Scene2D::SetLayers(layers);
+    }
+    ~BenchScene() { Scene2D::ClearIdTable(); }
+
     plotwave::story::Engine::Scoped engine;
     Scene2D::Scoped instance;
     plotwave::platform::ScopedWorld world;
-    Scene2D::ClearIdTable();
-    EngineObject* handlers = world->CreateObject("handlers");
-    handlers->AddComponent<TransformNode>();
-    handlers->AddComponent<Spot>();
-    auto* camera = world->CreateObject("camera")->AddComponent<plotwave::platform::Camera>();
-    camera->view.orthographicSize = 9.6f;
-    EngineObject* sceneObject = world->CreateObject("Scene2D");
-    EngineObject* root = world->CreateObject("root", sceneObject);
-    auto* scene = sceneObject->AddComponent<Scene2D>();
-    scene->_root = root;
-    scene->_mainCamera = camera;
+    EngineObject* root = nullptr;
+    Scene2D* scene = nullptr;
+    NoResources resources;
+    plotwave::story::Timeline timeline;
+};
 
-    Scene2D::SetSceneSize(1080, 1920);
-    Scene2D::LayerDescriptionList layers;
-    for (int i = 0; i < kLayers; ++i) {
-        auto layer = std::make_shared<LayerDescription>();
-        layer->name = LayerName(i);
-        layer->influence = 0.1f * static_cast<float>(i + 1);  // parallax on every layer but the last
-        layers.push_back(layer);
-    }
-    Scene2D::SetLayers(layers);
+std::shared_ptr<cmd::AddObject> AddCommand(const std::string& object, const std::string& description) {
+    auto add = std::make_shared<cmd::AddObject>();
+    add->objectID = object;
+    add->descriptionID = description;
+    return add;
+}
+
+// Applies and restores the state of `commands`, then fires its time-0 events (the adds build the objects).
+void EnterState(BenchScene& bench, const plotwave::story::CommandList& commands) {
+    for (const auto& c : commands) bench.scene->Apply(bench.timeline, c, bench.resources);
+    bench.scene->Restore(bench.timeline, commands, bench.resources);
+    bench.timeline.Advance(0);
+}
+
+void Report(benchmark::State& state, std::chrono::steady_clock::duration elapsed, double budgetMs,
+            const char* name) {
+    const double ms = std::chrono::duration<double, std::milli>(elapsed).count() / static_cast<double>(state.iterations());
+    state.counters[name] = ms;
+    state.counters["budget_ratio"] = ms / budgetMs;
+}
+
+void BM_SceneFrameDuringACameraMove(benchmark::State& state) {
+    BenchScene bench;
+    Scene2D* scene = bench.scene;
+    EngineObject* root = bench.root;
     Scene2D::DescriptionList descriptions;
     plotwave::story::CommandList commands;
     for (int i = 0; i < kObjects; ++i) {
         descriptions.push_back(ObjectTree(i));
-        auto add = std::make_shared<cmd::AddObject>();
-        add->objectID = add->descriptionID = "o" + std::to_string(i);
-        commands.push_back(add);
+        commands.push_back(AddCommand("o" + std::to_string(i), "o" + std::to_string(i)));
     }
     Scene2D::SetDescriptions(descriptions);
 
-    NoResources resources;
-    plotwave::story::Timeline timeline;
+    plotwave::story::Timeline& timeline = bench.timeline;
     auto move = std::make_shared<cmd::MoveCameraXY>();
     move->x = 200;
     move->y = -100;
@@ -136,13 +181,7 @@ void BM_SceneFrameDuringACameraMove(benchmark::State& state) {
     move->time = 1e6f;  // still moving at every measured frame
     move->easing = 3;   // InOutQuad
     commands.push_back(move);
-    for (const auto& c : commands) scene->Apply(timeline, c, resources);
-    scene->Restore(timeline, commands, resources);
-    for (int i = 0; i < kObjects; ++i) {
-        SceneObject* object = scene->FindObject("o" + std::to_string(i));
-        Scene2D::BuildNode(resources, descriptions[static_cast<size_t>(i)], object->Root(), {});
-        object->SetVisible(true);
-    }
+    EnterState(bench, commands);
     for (int i = 0; i < 10; ++i) {
         timeline.Advance(kFrame);
         scene->UpdateModule(timeline, kFrame);
@@ -158,14 +197,79 @@ void BM_SceneFrameDuringACameraMove(benchmark::State& state) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const uint64_t allocations = plotwave::bench::AllocationCount() - before;
 
-    const double runs = static_cast<double>(state.iterations());
-    const double ms = std::chrono::duration<double, std::milli>(elapsed).count() / runs;
-    state.counters["ms_per_frame"] = ms;
-    state.counters["budget_ratio"] = ms / 0.5;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / runs;
+    Report(state, elapsed, 0.5, "ms_per_frame");
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["engine_objects"] = static_cast<double>(CountObjects(*root));
 }
 BENCHMARK(BM_SceneFrameDuringACameraMove)->Unit(benchmark::kMicrosecond);
+
+// 199 nodes: a root group with 18 groups, each holding a variants node on "look" whose two values are groups of
+// 8 spots; a switch of "look" hides one group per variants node and shows the other, every node reused.
+std::shared_ptr<NodeDescription> VariantTree() {
+    auto group = [](std::string id) {
+        auto d = std::make_shared<TransformNode::Description>();
+        d->id = std::move(id);
+        return d;
+    };
+    auto root = group("actor");
+    for (int g = 0; g < 18; ++g) {
+        const std::string id = "g" + std::to_string(g);
+        auto variants = std::make_shared<VariantsNode::Description>();
+        variants->id = id + "v";
+        variants->name = "look";
+        for (const char* look : {"a", "b"}) {
+            auto choice = group(id + look);
+            for (int s = 0; s < 8; ++s) {
+                auto spot = std::make_shared<Spot::Description>();
+                spot->id = choice->id.value() + "s" + std::to_string(s);
+                spot->layer = LayerName(g % kLayers);
+                choice->AddChild(spot);
+            }
+            variants->values.Insert(look, choice);
+        }
+        auto holder = group(id);
+        holder->AddChild(variants);
+        root->AddChild(holder);
+    }
+    return root;
+}
+
+void BM_ObjectRebuildAfterAVariableChange(benchmark::State& state) {
+    BenchScene bench;
+    Scene2D::SetDescriptions(Scene2D::DescriptionList{VariantTree()});
+    EnterState(bench, {AddCommand("actor", "actor")});
+    Scene2D::SetObjectVariable("actor", "look", "b");  // both variants built once
+    bool b = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        b = !b;
+        benchmark::DoNotOptimize(Scene2D::SetObjectVariable("actor", "look", b ? "b" : "a"));
+    }
+    Report(state, std::chrono::steady_clock::now() - start, 0.5, "ms_per_rebuild");
+}
+BENCHMARK(BM_ObjectRebuildAfterAVariableChange)->Unit(benchmark::kMicrosecond);
+
+void BM_TapAgainst30ClickableObjects(benchmark::State& state) {
+    BenchScene bench;
+    Scene2D::DescriptionList descriptions;
+    plotwave::story::CommandList commands;
+    for (int i = 0; i < kObjects; ++i) {
+        descriptions.push_back(ObjectTree(i));
+        const std::string id = "o" + std::to_string(i);
+        commands.push_back(AddCommand(id, id));
+        auto clickable = std::make_shared<cmd::SetObjectClickable>();
+        clickable->objectID = id;
+        clickable->nextID = "next";
+        commands.push_back(clickable);
+    }
+    Scene2D::SetDescriptions(descriptions);
+    EnterState(bench, commands);
+    // Far from every box: each tap asks all 30 objects and all their spots.
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(bench.scene->OnInput(-5000, -5000, 1080, 1920));
+    Report(state, std::chrono::steady_clock::now() - start, 0.05, "ms_per_tap");
+}
+BENCHMARK(BM_TapAgainst30ClickableObjects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 //
 // Index: instance · settings · scene data (SetSceneSize, SetLayers, SetDescriptions) · engine module (Preload,
 // Apply and its scheduling table, Restore, UpdateModule) · factory, rendering and snapshots · camera · objects ·
-// handler registry · id table · tree walks (BuildNode, CollectResources, PrepareDescription) · AdjustColor
+// taps and dragging · handler registry · id table · tree walks (BuildNode, CollectResources, PrepareDescription) ·
+// AdjustColor
 //
 // A chapter's scene arrives through the three statics, in this order: SetSceneSize, SetLayers (which removes every
 // object), SetDescriptions. Then, for every state: Preload plans the objects and requests their resources, Apply
@@ -45,8 +46,16 @@ namespace plotwave::scene2d {
 class CameraRig;
 class SceneObject;
 
+// Where an object is put by a move: position in scene units and uniform scale.
+struct ObjectPlacement {
+    float x = 0;
+    float y = 0;
+    float scale = 1;
+};
+
 class Scene2D final : public platform::Component,
                       public story::IEngineModule,
+                      public story::IInputModule,
                       public story::IModuleFactory,
                       public story::IRenderableModule,
                       public story::ISnapshotModule {
@@ -213,6 +222,42 @@ public:
     void ApplyTint(SceneLayer& layer);     // to every object
     void ApplyTint(SceneObject& object);   // from every layer
 
+    // Sets one of the object's variables and rebuilds it with the current resources (depths and tint renewed; no
+    // rebuild before the first Apply gave the module resources);
+    // false, and nothing changed, when there is no instance or no such object. The content module sets
+    // "expression" through it when a character chat reports an emotion.
+    static bool SetObjectVariable(std::string_view objectId, std::string_view key, std::string_view value);
+    // Depths of the leaves under `root` (depth first, children in order): leaf j of L gets −spacing / L · j, so
+    // later leaves draw in front and an object stays within one spacing step. Nothing without leaves.
+    static void UpdateZORder(TransformNodeInstance& root, float spacing);
+    // Where an object stands: its root's position and scale; with `normalised` and a non-zero scene size the
+    // position is divided by (W, H). found false, (0, 0) and 1 for a missing object or instance.
+    struct ObjectPosition {
+        bool found = false;
+        Vector2 position;
+        float scale = 1;
+    };
+    static ObjectPosition GetObjectPosition(std::string_view objectId, bool normalised);
+    // The placement a move command aims at: a MoveObjectXY's own; for a MoveObjectID its target's root, or the
+    // target's anchor node when the rig draws the anchor's layer; (0, 0, 1) otherwise.
+    ObjectPlacement ResolveMove(const story::Command& command);
+    ObjectPlacement ResolveMoveTarget(const storage::Text& targetId, const storage::Text& anchor);
+
+    // --- Taps and dragging -----------------------------------------------------------------------------------------
+
+    bool BlocksInput() override { return false; }
+    // A tap: the first visible object in map order with a click target whose tree is hit (world point of the main
+    // camera) loses its target and the engine jumps there; true then. A hit test that throws is a miss. While the
+    // engine is preparing a state the tap is not taken and the target is kept (false).
+    bool OnInput(int x, int y, int screenWidth, int screenHeight) override;
+    // Called with the dragged object's id and its root's new position after every drag step.
+    using DragMoved = std::function<void(const std::string& objectId, Vector2 position)>;
+    // Turns object dragging on or off (off at first); the dragged object, if any, is forgotten.
+    void SetDragMode(bool enabled, DragMoved moved = {});
+    // A screen point in scene units: the inverse of the layer fit. Unchanged without layers or a main camera, or
+    // while the scene height or the orthographic size is zero.
+    Vector2 ScreenToScene(Vector2 screen);
+
     // --- Inspection ------------------------------------------------------------------------------------------------
 
     // The live objects in map order: insertion order, kept when an object is removed. Null before the first Restore.
@@ -295,6 +340,8 @@ private:
                                resources::IResourceSource& resources);
     CameraView ResolveTarget(const storage::Text& targetId, const storage::Text& anchor);
     void Step(float dt);
+    // Once per frame after the objects, while dragging is on: picks, moves and drops the dragged object.
+    void DragStep();
     void ClearObjects();
     // Whether a live object exists (the object map is present and not empty).
     bool HasObjects() const { return objects_ && !objects_->empty(); }
@@ -321,6 +368,10 @@ private:
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     bool registered_ = false;
+    bool dragEnabled_ = false;
+    DragMoved dragMoved_;
+    std::string draggedId_;  // empty while nothing is dragged
+    Vector2 grabOffset_;
 };
 
 // The scene module's captured state: its description map.

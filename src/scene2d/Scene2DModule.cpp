@@ -234,6 +234,7 @@ void Scene2D::Step(float dt) {
             }
         }
     }
+    DragStep();
 }
 
 // --- Factory, rendering, snapshots ---

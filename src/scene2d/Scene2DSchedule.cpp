@@ -223,9 +223,7 @@ void Scene2D::ScheduleCameraColor(Timeline& timeline, const std::shared_ptr<cmd:
     });
 }
 
-// --- Steps given their effect by the scene objects, transitions, particles and video nodes ---
-
-void Scene2D::ObjectStep(StepPhase, const Command&, float, resources::IResourceSource&) {}
+// --- Steps given their effect by the object transitions, particles and video nodes ---
 
 void Scene2D::TransitionStep(StepPhase, const cmd::ObjectTransition&, float) {}
 

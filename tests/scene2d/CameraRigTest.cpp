@@ -149,20 +149,12 @@ TEST_F(CameraRigTest, AShakeMovesTheNamedLayersOnlyAndEndsAtTheCameraPosition) {
 class CameraAimTest : public SceneModuleFixture {
 protected:
     void SetUp() override {
-        auto anchor = std::make_shared<AnchorNode::Description>();
-        anchor->id = "face";
-        anchor->layer = "bg";
-        anchor->x = 40;
-        anchor->y = 60;
-        anchor->scale = 2;
+        auto anchor = Anchor("face", "bg", 40, 60, 2);
         StartChapter({{"bg", 1}}, {Group("hero", {anchor, Leaf("hero-body")}), Group("prop", {Leaf("prop-body")})},
                      1000, 2000);
         EnterState({Add("hero", "hero"), Add("prop", "prop")});
-        for (const char* id : {"hero", "prop"}) {
-            scene2d::SceneObject* object = module->FindObject(id);
-            Scene2D::BuildNode(resources, module->Descriptions()->at(id), object->Root(), {});
-            object->SetVisible(true);
-        }
+        timeline->Advance(0);  // the adds build and show both objects
+        timeline = std::make_unique<story::Timeline>();  // each test schedules on a timeline of its own
     }
     std::shared_ptr<cmd::MoveCameraID> Toward(std::string target, std::string anchor = "", float time = 0) {
         auto c = At<cmd::MoveCameraID>(0);

@@ -202,6 +202,17 @@ inline std::shared_ptr<TransformNode::Description> Group(std::string id, std::ve
     return d;
 }
 
+inline std::shared_ptr<AnchorNode::Description> Anchor(std::string id, std::string layer, float x, float y,
+                                                       float scale = 1) {
+    auto d = std::make_shared<AnchorNode::Description>();
+    d->id = std::move(id);
+    d->layer = std::move(layer);
+    d->x = x;
+    d->y = y;
+    d->scale = scale;
+    return d;
+}
+
 inline std::shared_ptr<VariantsNode::Description> Variants(std::string id, std::string variable,
                                                            std::vector<std::pair<std::string, std::shared_ptr<NodeDescription>>> values) {
     auto d = std::make_shared<VariantsNode::Description>();

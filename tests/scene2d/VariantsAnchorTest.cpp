@@ -54,16 +54,6 @@ TEST_F(VariantsNodeTest, StoredChildrenAreEveryVariant) {
     EXPECT_NE(*a->id, *b->id);
 }
 
-std::shared_ptr<AnchorNode::Description> Anchor(std::string id, std::string layer, float x, float y, float scale = 1) {
-    auto d = std::make_shared<AnchorNode::Description>();
-    d->id = std::move(id);
-    d->layer = std::move(layer);
-    d->x = x;
-    d->y = y;
-    d->scale = scale;
-    return d;
-}
-
 TEST_F(AnchorNodeTest, OnAMissingLayerNothingIsMade) {
     Build(Group("root", {Leaf("a")}));
     auto* root = Container("root");
