@@ -16,9 +16,12 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 uniform mat4 pw_MatrixMVP;
 uniform sampler2D _MainTex;
-uniform vec4 _BufferA[170];
-uniform vec4 _BufferB[170];
-uniform vec4 _BufferC[170];
+// One block (8,160 bytes, inside the 16 KB GLES 3 guarantees), not 510 loose vectors (only 256 are guaranteed).
+layout(std140) uniform ParticleBuffers {
+    vec4 _BufferA[170];
+    vec4 _BufferB[170];
+    vec4 _BufferC[170];
+};
 out vec2 v_uv;
 out vec4 v_color;
 out float v_blend;
