@@ -4,6 +4,7 @@
 
 #include "scene2d/nodes/AnchorNode.h"
 #include "scene2d/nodes/AnimationNode.h"
+#include "scene2d/nodes/ParticlesNode.h"
 #include "scene2d/nodes/SequenceNode.h"
 #include "scene2d/nodes/SpineNode.h"
 #include "scene2d/nodes/SpineSkinNode.h"
@@ -21,6 +22,7 @@ void RegisterSceneRecords() {
         storage::RecordRegistry::AddAll<TransformNode::Description, VariantsNode::Description,
                                         AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
         storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
+        storage::RecordRegistry::AddAll<ParticlesNode::Description>();
     });
 }
 

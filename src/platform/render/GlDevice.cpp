@@ -46,10 +46,30 @@ struct GlUniform {
     std::string name;
 };
 
+// A uniform inside a uniform block: filled into the block's staging bytes at its std140 offset.
+struct GlBlockMember {
+    GLuint block = 0;
+    GLint offset = 0;
+    GLint arrayStride = 0;
+    GLenum type = 0;
+    GLint size = 1;
+    int property = 0;
+};
+
+// A uniform block, bound at the binding point of its own index and fed from one buffer per program.
+struct GlUniformBlock {
+    GLuint index = 0;
+    GLint dataSize = 0;
+    GLuint buffer = 0;
+    std::vector<uint8_t> staging;  // kept between draws
+};
+
 struct GlProgram {
     GLuint program = 0;
     bool failed = false;
     std::vector<GlUniform> uniforms;
+    std::vector<GlBlockMember> blockMembers;
+    std::vector<GlUniformBlock> blocks;
     GLint objectToWorld = -1, viewProjection = -1, mvp = -1;
 };
 
@@ -419,8 +439,11 @@ GlDevice::~GlDevice() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
-    for (auto& [key, p] : s.programs)
+    for (auto& [key, p] : s.programs) {
         if (p.program) glDeleteProgram(p.program);
+        for (const GlUniformBlock& b : p.blocks)
+            if (b.buffer) glDeleteBuffers(1, &b.buffer);
+    }
     if (s.blitProgram) glDeleteProgram(s.blitProgram);
     glDeleteBuffers(1, &s.quadBuffer);
     glDeleteVertexArrays(1, &s.vertexArray);
@@ -645,9 +668,33 @@ GlProgram* GlDevice::State::Program(const Shader& shader, std::span<const std::s
         if (auto bracket = u.name.find('['); bracket != std::string::npos) u.name.resize(bracket);
         if (u.name.starts_with("pw_") || u.name.starts_with("gl_")) continue;
         u.location = glGetUniformLocation(program.program, u.name.c_str());
-        if (u.location < 0) continue;  // inside a uniform block
+        if (u.location < 0) {
+            // Inside a uniform block: filled by offset into the block's buffer.
+            const GLuint index = static_cast<GLuint>(i);
+            GLint block = -1;
+            GlBlockMember m;
+            glGetActiveUniformsiv(program.program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+            glGetActiveUniformsiv(program.program, 1, &index, GL_UNIFORM_OFFSET, &m.offset);
+            glGetActiveUniformsiv(program.program, 1, &index, GL_UNIFORM_ARRAY_STRIDE, &m.arrayStride);
+            if (block < 0) continue;
+            m.block = static_cast<GLuint>(block);
+            m.type = u.type;
+            m.size = u.size;
+            m.property = PropertyToID(u.name);
+            program.blockMembers.push_back(m);
+            continue;
+        }
         u.property = PropertyToID(u.name);
         program.uniforms.push_back(std::move(u));
+    }
+    GLint blocks = 0;
+    glGetProgramiv(program.program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    for (GLint b = 0; b < blocks; ++b) {
+        GlUniformBlock block;
+        block.index = static_cast<GLuint>(b);
+        glGetActiveUniformBlockiv(program.program, block.index, GL_UNIFORM_BLOCK_DATA_SIZE, &block.dataSize);
+        glUniformBlockBinding(program.program, block.index, block.index);
+        program.blocks.push_back(std::move(block));
     }
     return &program;
 }
@@ -783,6 +830,33 @@ void GlDevice::Render(const RenderPass& pass) {
                 }
                 default: break;
             }
+        }
+        for (GlUniformBlock& block : program->blocks) {
+            block.staging.assign(static_cast<size_t>(std::max(block.dataSize, 0)), 0);
+            for (const GlBlockMember& m : program->blockMembers) {
+                if (m.block != block.index) continue;
+                const PropertyValue* value = item.block ? item.block->Find(m.property) : nullptr;
+                if (!value) value = material.Sheet().Find(m.property);
+                if (!value) continue;
+                auto put = [&block](size_t at, const void* bytes, size_t length) {
+                    if (at + length <= block.staging.size()) std::memcpy(block.staging.data() + at, bytes, length);
+                };
+                const auto offset = static_cast<size_t>(std::max(m.offset, 0));
+                if (auto* array = std::get_if<std::vector<Vector4>>(value); array && m.type == GL_FLOAT_VEC4) {
+                    const size_t stride = m.arrayStride > 0 ? static_cast<size_t>(m.arrayStride) : sizeof(Vector4);
+                    const size_t n = std::min(static_cast<size_t>(std::max(m.size, 0)), array->size());
+                    for (size_t k = 0; k < n; ++k) put(offset + k * stride, &(*array)[k].x, sizeof(Vector4));
+                } else if (auto* v = std::get_if<Vector4>(value); v && m.type == GL_FLOAT_VEC4) {
+                    put(offset, &v->x, sizeof(Vector4));
+                } else if (auto* f = std::get_if<float>(value); f && m.type == GL_FLOAT) {
+                    put(offset, f, sizeof(float));
+                }
+            }
+            if (!block.buffer) glGenBuffers(1, &block.buffer);
+            glBindBuffer(GL_UNIFORM_BUFFER, block.buffer);
+            glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(block.staging.size()), block.staging.data(),
+                         GL_STREAM_DRAW);
+            glBindBufferBase(GL_UNIFORM_BUFFER, block.index, block.buffer);
         }
         glActiveTexture(GL_TEXTURE0);
         BlendState blend = material.Blend();

@@ -38,6 +38,13 @@ public:
         SetVectorArray(PropertyToID(property), std::move(values));
     }
     const PropertyValue* Find(int id) const;
+    // The vector array under `id` for writing in place (made empty when absent or of another type): per-frame
+    // writers keep its storage instead of handing over a new array each time.
+    std::vector<Vector4>& VectorArray(int id) {
+        PropertyValue& v = values_[id];
+        if (!std::holds_alternative<std::vector<Vector4>>(v)) v = std::vector<Vector4>();
+        return std::get<std::vector<Vector4>>(v);
+    }
     const std::map<int, PropertyValue>& Values() const { return values_; }
     bool Empty() const { return values_.empty(); }
     void Clear() { values_.clear(); }
