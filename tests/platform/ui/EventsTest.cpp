@@ -48,8 +48,8 @@ struct Stage {
         }
     }
     // One frame; positions in top-left screen pixels as the window reports them.
-    void Frame(ScriptedInput::Frame events = {}) {
-        script->Add(std::move(events));
+    void Frame(ScriptedInput::Frame frameEvents = {}) {
+        script->Add(std::move(frameEvents));
         Input::Current().BeginFrame();
         World::Current().Loop().Step(1.0 / 30);
     }
