@@ -4,6 +4,8 @@
 
 #include "scene2d/nodes/AnchorNode.h"
 #include "scene2d/nodes/AnimationNode.h"
+#include "scene2d/nodes/ImageNode.h"
+#include "scene2d/nodes/ImageScrollNode.h"
 #include "scene2d/nodes/SequenceNode.h"
 #include "scene2d/nodes/SpineNode.h"
 #include "scene2d/nodes/SpineSkinNode.h"
@@ -21,6 +23,7 @@ void RegisterSceneRecords() {
         storage::RecordRegistry::AddAll<TransformNode::Description, VariantsNode::Description,
                                         AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
         storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
+        storage::RecordRegistry::AddAll<ImageNode::Description, ImageScrollNode::Description>();
     });
 }
 
