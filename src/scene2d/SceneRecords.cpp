@@ -9,6 +9,7 @@
 #include "scene2d/nodes/SequenceNode.h"
 #include "scene2d/nodes/SpineNode.h"
 #include "scene2d/nodes/SpineSkinNode.h"
+#include "scene2d/nodes/TextNode.h"
 #include "scene2d/nodes/TransformNode.h"
 #include "scene2d/nodes/VariantsNode.h"
 #include "storage/RecordCodec.h"
@@ -23,7 +24,7 @@ void RegisterSceneRecords() {
         storage::RecordRegistry::AddAll<TransformNode::Description, VariantsNode::Description,
                                         AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
         storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
-        storage::RecordRegistry::AddAll<ImageNode::Description, ImageScrollNode::Description>();
+        storage::RecordRegistry::AddAll<ImageNode::Description, ImageScrollNode::Description, TextNode::Description>();
     });
 }
 
