@@ -4,10 +4,13 @@
 
 #include "scene2d/nodes/AnchorNode.h"
 #include "scene2d/nodes/AnimationNode.h"
+#include "scene2d/nodes/ImageNode.h"
+#include "scene2d/nodes/ImageScrollNode.h"
 #include "scene2d/nodes/ParticlesNode.h"
 #include "scene2d/nodes/SequenceNode.h"
 #include "scene2d/nodes/SpineNode.h"
 #include "scene2d/nodes/SpineSkinNode.h"
+#include "scene2d/nodes/TextNode.h"
 #include "scene2d/nodes/TransformNode.h"
 #include "scene2d/nodes/VariantsNode.h"
 #include "storage/RecordCodec.h"
@@ -23,6 +26,7 @@ void RegisterSceneRecords() {
                                         AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
         storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
         storage::RecordRegistry::AddAll<ParticlesNode::Description>();
+        storage::RecordRegistry::AddAll<ImageNode::Description, ImageScrollNode::Description, TextNode::Description>();
     });
 }
 
