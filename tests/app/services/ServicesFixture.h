@@ -9,7 +9,7 @@
 #include "app/core/BuildConfig.h"
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
-#include "platform/fs/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/prefs/Settings.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/OnlineServices.h"
@@ -39,15 +39,15 @@ struct ServicesFixture : ::testing::Test {
     ~ServicesFixture() override { platform::CrashReporter::Process().Clear(); }
 
     plotwave::testing::TempDir dir;
-    platform::Folders::Scoped folders{platform::Folders::RootedIn(dir.Path())};
-    platform::ScopedWorld world{std::make_shared<platform::World>()};
-    platform::Settings::Scoped settings{std::make_shared<platform::Settings>(dir.Path() / "settings.json")};
-    storage::UserDataStore::Scoped userData{std::make_shared<storage::UserDataStore>(dir.Path())};
-    BuildConfig::Scoped config{ConfigWith("ad-game", "sign-in")};
-    platform::OnlineServices::Scoped services{std::make_shared<platform::OnlineServices>()};
-    platform::SimStore::Scoped store{std::make_shared<platform::SimStore>()};
-    platform::SimAdNetwork::Scoped ads{std::make_shared<platform::SimAdNetwork>()};
-    platform::SimSignIn::Scoped signIn{std::make_shared<platform::SimSignIn>()};
+    platform::Folders::Scoped scopedFolders{platform::Folders::RootedIn(dir.Path())};
+    platform::ScopedWorld scopedWorld{std::make_shared<platform::World>()};
+    platform::Settings::Scoped scopedSettings{std::make_shared<platform::Settings>(dir.Path() / "settings.json")};
+    storage::UserDataStore::Scoped scopedUserData{std::make_shared<storage::UserDataStore>(dir.Path())};
+    BuildConfig::Scoped scopedConfig{ConfigWith("ad-game", "sign-in")};
+    platform::OnlineServices::Scoped scopedServices{std::make_shared<platform::OnlineServices>()};
+    platform::SimStore::Scoped scopedStore{std::make_shared<platform::SimStore>()};
+    platform::SimAdNetwork::Scoped scopedAds{std::make_shared<platform::SimAdNetwork>()};
+    platform::SimSignIn::Scoped scopedSignIn{std::make_shared<platform::SimSignIn>()};
 };
 
 }  // namespace plotwave::app::testing
