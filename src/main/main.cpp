@@ -175,8 +175,7 @@ int main(int argc, char** argv) {
     plotwave::platform::CrashReporter::Process().InstallFatalSignalHandlers();
     InstallStopHandlers();
     plotwave::app::AppPauseSource::InstallSignalHandlers();
-    plotwave::platform::OnlineServices::Replace(
-        std::make_shared<plotwave::platform::OnlineServices>(plotwave::app::BuildConfig::Current().onlineServices));
+    plotwave::app::BuildConfig::Current().InstallSimulatedServices();
     plotwave::server::WebRequestSender::Configure(plotwave::app::BuildConfig::Current().SenderOptions());
 
     FrameLoop& loop = World::Current().Loop();

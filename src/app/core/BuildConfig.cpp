@@ -60,7 +60,89 @@ void ReadCount(const json& document, const char* key, int& target, int most, std
     target = static_cast<int>(it->get<long long>());
 }
 
+template <class Enum, std::size_t N>
+void ReadChoice(const json& document, const char* key, Enum& target,
+                const std::pair<const char*, Enum> (&choices)[N], std::string_view origin) {
+    auto it = document.find(key);
+    if (it == document.end()) return;
+    if (it->is_string()) {
+        for (const auto& [name, value] : choices) {
+            if (it->get<std::string>() == name) {
+                target = value;
+                return;
+            }
+        }
+    }
+    Log::Error("Config: '" + std::string(key) + "' in " + std::string(origin) + " is no known choice, default kept");
+}
+
+// The simulated store's catalogue; an entry without an id, or with a member of the wrong type, is left out.
+void ReadCatalogue(const json& document, std::vector<platform::StoreProduct>& target, std::string_view origin) {
+    auto it = document.find("store_products");
+    if (it == document.end()) return;
+    if (!it->is_array()) {
+        Log::Error("Config: 'store_products' in " + std::string(origin) + " is not a list, default kept");
+        return;
+    }
+    target.clear();
+    for (const json& item : *it) {
+        platform::StoreProduct product;
+        const bool good = item.is_object() && item.contains("id") && item["id"].is_string() &&
+                          item.value("price_text", json("")).is_string() && item.value("price", json(0)).is_number() &&
+                          item.value("currency", json("")).is_string() && item.value("title", json("")).is_string() &&
+                          item.value("purchasable", json(true)).is_boolean();
+        if (!good) {
+            Log::Error("Config: an entry of 'store_products' in " + std::string(origin) + " is malformed, left out");
+            continue;
+        }
+        product.id = item["id"].get<std::string>();
+        product.localizedPrice = item.value("price_text", std::string());
+        product.price = item.value("price", 0.0);
+        product.currencyCode = item.value("currency", std::string());
+        product.title = item.value("title", std::string());
+        product.availableToPurchase = item.value("purchasable", true);
+        target.push_back(std::move(product));
+    }
+}
+
+void ReadSimulatedServices(const json& document, BuildConfig& config, std::string_view origin) {
+    using platform::AdShowOutcome;
+    using platform::PurchaseOutcome;
+    using platform::SignInOutcome;
+    using Fill = platform::SimAdPolicy::Fill;
+    ReadCatalogue(document, config.store.catalogue, origin);
+    ReadFlag(document, "store_connect_fails", config.store.connectFaults, origin);
+    const std::pair<const char*, PurchaseOutcome> purchases[] = {{"approve", PurchaseOutcome::Approve},
+                                                                 {"cancel", PurchaseOutcome::Cancel},
+                                                                 {"decline", PurchaseOutcome::Decline},
+                                                                 {"duplicate", PurchaseOutcome::Duplicate}};
+    ReadChoice(document, "store_purchase_outcome", config.store.purchaseOutcome, purchases, origin);
+    ReadFlag(document, "ads_supported", config.ads.supported, origin);
+    const std::pair<const char*, Fill> fills[] = {
+        {"always", Fill::Always}, {"never", Fill::Never}, {"after_frames", Fill::AfterFrames}};
+    ReadChoice(document, "ads_fill", config.ads.fill, fills, origin);
+    ReadCount(document, "ads_fill_frames", config.ads.fillFrames, 3600, origin);
+    const std::pair<const char*, AdShowOutcome> shows[] = {
+        {"watched", AdShowOutcome::Watched}, {"skipped", AdShowOutcome::Skipped}, {"failed", AdShowOutcome::Failed}};
+    ReadChoice(document, "ads_show_outcome", config.ads.showOutcome, shows, origin);
+    ReadFlag(document, "sign_in_local_user", config.signIn.localUser, origin);
+    ReadFlag(document, "sign_in_authenticated", config.signIn.authenticated, origin);
+    ReadText(document, "sign_in_user_id", config.signIn.userId, origin);
+    const std::pair<const char*, SignInOutcome> signIns[] = {{"signed_in", SignInOutcome::SignedIn},
+                                                             {"refused", SignInOutcome::Refused},
+                                                             {"error", SignInOutcome::Error},
+                                                             {"no_user", SignInOutcome::NoUser}};
+    ReadChoice(document, "sign_in_outcome", config.signIn.outcome, signIns, origin);
+}
+
 }  // namespace
+
+void BuildConfig::InstallSimulatedServices() const {
+    platform::OnlineServices::Replace(std::make_shared<platform::OnlineServices>(onlineServices));
+    platform::SimStore::Replace(std::make_shared<platform::SimStore>(store));
+    platform::SimAdNetwork::Replace(std::make_shared<platform::SimAdNetwork>(ads));
+    platform::SimSignIn::Replace(std::make_shared<platform::SimSignIn>(signIn));
+}
 
 BuildConfig::BuildConfig()
     : apiUrl(HiddenStrings::ApiSettingA()),
@@ -106,6 +188,7 @@ BuildConfig BuildConfig::FromJson(std::string_view text, std::string_view origin
     ReadText(document, "country_code", config.countryCode, origin);
     ReadCount(document, "online_services_init_frames", config.onlineServices.initFrames, 3600, origin);
     ReadFlag(document, "online_services_fail", config.onlineServices.fail, origin);
+    ReadSimulatedServices(document, config, origin);
     ReadMilliseconds(document, "connect_timeout_ms", config.connectTimeout, origin);
     ReadMilliseconds(document, "timeout_ms", config.timeout, origin);
     if (config.apiUrl.empty() || config.tokenUrl.empty())

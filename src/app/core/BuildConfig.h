@@ -10,7 +10,14 @@
 //    "package_name": "...", "store_details_host": "...", "social_page_url": "...", "social_app_page_prefix": "...",
 //    "photo_page_url": "...", "push_topic_prefix": "prod", "device_name": "...", "country_code": "..",
 //    "connect_timeout_ms": 10000, "timeout_ms": 60000,
-//    "online_services_init_frames": 3, "online_services_fail": false}
+//    "online_services_init_frames": 3, "online_services_fail": false,
+//    "store_products": [{"id": "gems_10", "price_text": "¥120", "price": 120, "currency": "JPY", "title": "10 gems",
+//                        "purchasable": true}],
+//    "store_connect_fails": false, "store_purchase_outcome": "approve",   (or cancel, decline, duplicate)
+//    "ads_supported": true, "ads_fill": "always", "ads_fill_frames": 1,    (fill: always, never, after_frames)
+//    "ads_show_outcome": "watched",                                        (or skipped, failed)
+//    "sign_in_local_user": true, "sign_in_authenticated": false, "sign_in_user_id": "...",
+//    "sign_in_outcome": "signed_in"}                                       (or refused, error, no_user)
 //
 // The server API layer never reads this type: the app hands the transport its sender options
 // (`WebRequestSender::Configure(SenderOptions())`) and the game service its addresses and secret.
@@ -22,6 +29,9 @@
 
 #include "platform/core/ProcessWide.h"
 #include "platform/services/OnlineServices.h"
+#include "platform/services/SimAdNetwork.h"
+#include "platform/services/SimSignIn.h"
+#include "platform/services/SimStore.h"
 #include "server/api/WebRequestSender.h"
 
 namespace plotwave::app {
@@ -49,6 +59,9 @@ struct BuildConfig {
     std::chrono::milliseconds connectTimeout{10000};  // of every API exchange
     std::chrono::milliseconds timeout{60000};         // of a whole API exchange
     platform::OnlineServicesPolicy onlineServices;    // the simulated online services' outcome
+    platform::SimStorePolicy store;                   // the simulated app store: catalogue and outcomes
+    platform::SimAdPolicy ads;                        // the simulated ad network: fill and show outcome
+    platform::SimSignInPolicy signIn;                 // the simulated game services sign-in
 
     // The built-in defaults overridden by the JSON object in `text`; `origin` names it in logs. A text that is no
     // JSON object, or a value of the wrong type, is logged and keeps the default.
@@ -64,6 +77,9 @@ struct BuildConfig {
         return platform::ProcessWide<BuildConfig>::Replace(std::move(config));
     }
     using Scoped = platform::ScopedCurrent<BuildConfig>;
+
+    // Makes the simulated online services, store, ad network and sign-in of these policies the current ones.
+    void InstallSimulatedServices() const;
 
     // The API sender's options for these time-outs (a libcurl client).
     server::WebRequestOptions SenderOptions() const;

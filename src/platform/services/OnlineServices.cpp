@@ -14,7 +14,7 @@ OnlineServices::~OnlineServices() {
 }
 
 void OnlineServices::StartInitialization() {
-    if (state_ != OnlineServicesState::Uninitialized) return;
+    if (state_ != OnlineServicesState::Uninitialized || policy_.stuck) return;
     state_ = OnlineServicesState::Initializing;
     framesLeft_ = std::max(1, policy_.initFrames);
     World& world = World::Current();

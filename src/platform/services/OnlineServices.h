@@ -20,6 +20,7 @@ struct OnlineServicesPolicy {
     int initFrames = 3;        // frames from the start of the initialisation to its outcome (at least 1)
     bool fail = false;         // the initialisation fails instead
     std::string failure = "the online services are not reachable";  // the failure's text
+    bool stuck = false;        // the initialisation never begins: the state stays Uninitialized
 };
 
 class OnlineServices {

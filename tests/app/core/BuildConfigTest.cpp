@@ -94,6 +94,11 @@ TEST(BuildConfig, BadValuesKeepTheirDefaultsAndNeverLogValues) {
         {"{\"client_secret\": \"top-secret", "Config: test is not a JSON object"},
         {R"({"online_services_init_frames": 0})", "'online_services_init_frames' in test is not a whole number"},
         {R"({"online_services_fail": "top-secret"})", "'online_services_fail' in test is not true or false"},
+        {R"({"store_products": {"id": "top-secret"}})", "'store_products' in test is not a list"},
+        {R"({"store_products": [{"id": "a", "price": "top-secret"}]})", "an entry of 'store_products' in test"},
+        {R"({"store_purchase_outcome": "top-secret"})", "'store_purchase_outcome' in test is no known choice"},
+        {R"({"ads_fill": 1})", "'ads_fill' in test is no known choice"},
+        {R"({"sign_in_outcome": "top-secret"})", "'sign_in_outcome' in test is no known choice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,6 +110,40 @@ TEST(BuildConfig, BadValuesKeepTheirDefaultsAndNeverLogValues) {
         EXPECT_EQ(log.Count(LogLevel::Error, c.logged), 1u);
         for (const auto& entry : log.Entries()) EXPECT_EQ(entry.text.find("top-secret"), std::string::npos);
     }
+}
+
+TEST(BuildConfig, SimulatedServicesTakeTheirPolicies) {
+    BuildConfig config = BuildConfig::FromJson(R"({
+        "store_products": [{"id": "gems_10", "price_text": "¥120", "price": 120, "currency": "JPY", "title": "10 gems"},
+                           {"id": "old", "purchasable": false}, 5],
+        "store_connect_fails": true, "store_purchase_outcome": "duplicate",
+        "ads_supported": false, "ads_fill": "after_frames", "ads_fill_frames": 4, "ads_show_outcome": "skipped",
+        "sign_in_local_user": false, "sign_in_authenticated": true, "sign_in_user_id": "g42", "sign_in_outcome": "error"
+    })", "test");
+    ASSERT_EQ(config.store.catalogue.size(), 2u);
+    EXPECT_EQ(config.store.catalogue[0].localizedPrice, "¥120");
+    EXPECT_EQ(config.store.catalogue[0].price, 120);
+    EXPECT_EQ(config.store.catalogue[0].currencyCode, "JPY");
+    EXPECT_TRUE(config.store.catalogue[0].availableToPurchase);
+    EXPECT_FALSE(config.store.catalogue[1].availableToPurchase);
+    EXPECT_TRUE(config.store.connectFaults);
+    EXPECT_EQ(config.store.purchaseOutcome, platform::PurchaseOutcome::Duplicate);
+    EXPECT_FALSE(config.ads.supported);
+    EXPECT_EQ(config.ads.fill, platform::SimAdPolicy::Fill::AfterFrames);
+    EXPECT_EQ(config.ads.fillFrames, 4);
+    EXPECT_EQ(config.ads.showOutcome, platform::AdShowOutcome::Skipped);
+    EXPECT_FALSE(config.signIn.localUser);
+    EXPECT_TRUE(config.signIn.authenticated);
+    EXPECT_EQ(config.signIn.userId, "g42");
+    EXPECT_EQ(config.signIn.outcome, platform::SignInOutcome::Error);
+
+    platform::SimSignIn::Scoped signIn;
+    platform::SimAdNetwork::Scoped ads;
+    platform::SimStore::Scoped store;
+    platform::OnlineServices::Scoped services;
+    config.InstallSimulatedServices();
+    EXPECT_FALSE(platform::SimSignIn::Current().HasLocalUser());
+    EXPECT_FALSE(platform::SimAdNetwork::Current().IsSupported());
 }
 
 }  // namespace
