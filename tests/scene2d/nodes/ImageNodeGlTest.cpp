@@ -39,10 +39,10 @@ protected:
         std::vector<platform::DrawItem> draws;
         platform::CollectDraws(*world, draws);
         camera.Render(draws);
-        platform::RgbaImage image;
+        platform::RgbaImage shot;
         std::string error;
-        EXPECT_TRUE(platform::Screenshot::Capture(nullptr, image, &error)) << error;
-        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4];
+        EXPECT_TRUE(platform::Screenshot::Capture(nullptr, shot, &error)) << error;
+        const uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + static_cast<size_t>(x)) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
     static void ExpectNear(Rgba actual, Rgba expected, const std::string& what) {
