@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "platform/codec/Md5.h"
 #include "platform/core/World.h"
 #include "server/api/ApiClient.h"
@@ -35,21 +36,8 @@ inline constexpr std::int32_t kEpisode2 = 346;
 inline constexpr const char* kContentKey = "0123456789abcdef0123456789abcdef";
 
 // A folder of its own under the system's temporary folder, removed with it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() / ("plotwave-sim-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+struct ScratchFolder : plotwave::testing::TempDir {
+    ScratchFolder() : TempDir("sim") {}
 };
 
 // Writes `bytes` into the content folder under its MD5 and lists it; returns the name.
