@@ -251,6 +251,7 @@ void AudioMixer::MixVoice(Voice& voice, std::size_t slot, float* out, std::size_
 void AudioMixer::Mix(float* out, std::size_t frames) {
     Command command;
     while (commands_.Pop(command)) Apply(command);
+    if (frames == 0) return;  // an empty buffer may come without storage
     std::memset(out, 0, frames * 2 * sizeof(float));
     const double rate = static_cast<double>(outputRate_.load(std::memory_order_relaxed));
     for (std::size_t slot = 0; slot < kMaxVoices; ++slot) {
