@@ -380,7 +380,10 @@ void Content::ShowChoice(const std::shared_ptr<ui::Choice>& choice) {
     StoryAction onChoice = [guard = Guard(nullptr), choice] {
         Content* module = Live(guard);
         if (!module) return;
-        if (module->Choose(Or(choice->id), choice->nextID, Or(choice->purchaseID))) *guard.spent = true;
+        // A pick may clear the buttons, and with them this action: keep what is read after it on the stack.
+        const auto spent = guard.spent;
+        const auto picked = choice;
+        if (module->Choose(Or(picked->id), picked->nextID, Or(picked->purchaseID))) *spent = true;
         module->ResumeAuto();
     };
     view->AddChoice(engine.SubstituteVariables(Or(choice->text)), Or(choice->purchaseID), Or(choice->label),
