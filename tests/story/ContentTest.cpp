@@ -441,14 +441,12 @@ TEST_F(ContentTest, OnlyChoicesWhoseConditionHoldsAreShown) {
 }
 
 TEST_F(ContentTest, APickedChoiceAsksTheAppAndJumps) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "calls a recorded choice action again after the pick cleared the buttons; to be rewritten";
-#endif
     Start({State("S", {ChoiceAt("c1", 0, "A", "T"), WaitAt("w0", 0, "t1")}), State("T", {Line("t2", 0, "two")})});
     ASSERT_EQ(view->choices.size(), 1u);
     EXPECT_TRUE(content->BlocksInput());
-    view->choices[0].onChoice();
-    view->choices[0].onChoice();  // a second run does nothing
+    const auto pick = view->choices[0].onChoice;  // the pick clears the recorded buttons
+    pick();
+    pick();  // a second run does nothing
     Frames(3);
     EXPECT_EQ(app->Joined(), "OnChoice(c1|T|choice_ch_0_0)");
     EXPECT_EQ(Lines(), "Ann|two");
@@ -457,18 +455,16 @@ TEST_F(ContentTest, APickedChoiceAsksTheAppAndJumps) {
 }
 
 TEST_F(ContentTest, ARefusedChoiceLeavesTheButtonsAndThePosition) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "calls a recorded choice action again after the pick cleared the buttons; to be rewritten";
-#endif
     app->acceptChoices = false;
     Start({State("S", {ChoiceAt("c1", 0, "A", "T"), WaitAt("w0", 0, "t1")}), State("T", {Line("t2", 0, "two")})});
-    view->choices[0].onChoice();
+    const auto pick = view->choices[0].onChoice;
+    pick();
     Frames(3);
     EXPECT_EQ(Lines(), "");
     EXPECT_TRUE(content->ChoicesShown());
     EXPECT_EQ(view->Count("ClearChoices"), 0);
     app->acceptChoices = true;  // bought after all: the same button may be picked again
-    view->choices[0].onChoice();
+    pick();
     Frames(3);
     EXPECT_EQ(Lines(), "Ann|two");
 }
@@ -488,19 +484,18 @@ TEST_F(ContentTest, AChoiceTheAppPausesForJumpsOnTheFirstPlayingFrame) {
 }
 
 TEST_F(ContentTest, AChoiceWithNoTargetOrPickedWhileNotPlayingDoesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "calls a recorded choice action again after the pick cleared the buttons; to be rewritten";
-#endif
     Start({State("S", {ChoiceAt("c1", 0, "A", ""), ChoiceAt("c2", 0, "B", "T"), WaitAt("w0", 0, "t1")}),
            State("T", {Line("t2", 0, "two")})});
     ASSERT_EQ(view->choices.size(), 2u);
-    view->choices[0].onChoice();
+    const auto pickNoTarget = view->choices[0].onChoice;
+    const auto pickT = view->choices[1].onChoice;
+    pickNoTarget();
     engine().SetPaused(true);
-    view->choices[1].onChoice();
+    pickT();
     engine().SetPaused(false);
     Frames(3);
     EXPECT_EQ(app->Joined(), "");
-    view->choices[1].onChoice();  // picked again while playing
+    pickT();  // picked again while playing
     Frames(3);
     EXPECT_EQ(Lines(), "Ann|two");
 }

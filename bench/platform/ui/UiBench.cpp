@@ -3,10 +3,9 @@
 // changed (the target is none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
+
+#include "../../story/AllocationCounter.h"
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -15,22 +14,6 @@
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 using namespace plotwave::platform;
 using namespace plotwave::platform::ui;
@@ -127,15 +110,15 @@ void BM_MenuFrameUnchanged(benchmark::State& state) {
     Text::SetMetrics(std::make_shared<FontMetrics>());
     Menu menu;
     for (int i = 0; i < 5; ++i) menu.Frame();
-    allocations = 0;
+    uint64_t allocations = 0;
     long frames = 0;
     for (auto _ : state) {
-        counting = true;
+        const uint64_t before = plotwave::bench::AllocationCount();
         menu.Frame();
-        counting = false;
+        allocations += plotwave::bench::AllocationCount() - before;
         ++frames;
     }
-    state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations.load()) / static_cast<double>(frames) : 0;
+    state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_MenuFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
