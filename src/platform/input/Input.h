@@ -44,8 +44,8 @@
 namespace plotwave::platform {
 
 // The keys the player uses. Escape is the back key (a phone's back button arrives as Escape).
-enum class Key : uint8_t { Space, Escape };
-inline constexpr int kKeyCount = 2;
+enum class Key : uint8_t { Space, Escape, Return };
+inline constexpr int kKeyCount = 3;
 
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
 

@@ -20,6 +20,10 @@ bool MapKey(SDL_Keycode code, Key& key) {
     case SDLK_AC_BACK:
         key = Key::Escape;
         return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        key = Key::Return;
+        return true;
     default:
         return false;
     }

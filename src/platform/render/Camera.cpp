@@ -43,6 +43,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) {
     return Synced().WorldToScreenPoint(world);
 }
 
+Matrix4x4 Camera::ViewProjection() { return Synced().ViewProjection(); }
+
 void Camera::Render() {
     items_.clear();
     CollectDraws(GetWorld(), items_);

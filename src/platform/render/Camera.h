@@ -22,6 +22,8 @@ public:
     int PixelHeight() const { return view.PixelHeight(); }
     Vector3 ScreenToWorldPoint(Vector3 screen);
     Vector3 WorldToScreenPoint(Vector3 world);
+    // World to clip space, from where the camera's object stands now.
+    Matrix4x4 ViewProjection();
 
     // Renders the world now into the camera's target.
     void Render();

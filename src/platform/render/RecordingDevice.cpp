@@ -62,6 +62,7 @@ void RecordingDevice::Render(const RenderPass& pass) {
     render.targetTexture = pass.target.get();
     render.clear = pass.clear;
     render.clearColor = pass.clearColor;
+    render.viewProjection = pass.viewProjection;
     render.draws.reserve(pass.draws.size());
     for (const DrawItem& item : pass.draws) {
         RecordedDraw draw;

@@ -41,6 +41,7 @@ struct RecordedRender {
     const RenderTexture* targetTexture = nullptr;
     ClearMode clear = ClearMode::Color;
     Color clearColor;
+    Matrix4x4 viewProjection;
     std::vector<RecordedDraw> draws;
 };
 

@@ -16,6 +16,8 @@ public:
     virtual float LineHeight(float size, FontStyle style = FontStyle::Normal) const = 0;
     // Sum of the advances of a UTF-8 text (no kerning; a line feed counts nothing).
     float Width(std::string_view utf8, float size, FontStyle style = FontStyle::Normal) const;
+    // The fonts behind the numbers, for drawing glyphs; null for metrics that have none.
+    virtual const FontLibrary* Library() const { return nullptr; }
 };
 
 // Advances from the bundled fonts through FreeType.
@@ -24,6 +26,7 @@ public:
     explicit FontMetrics(const FontLibrary& library = FontLibrary::Default()) : library_(library) {}
     float Advance(char32_t codepoint, float size, FontStyle style = FontStyle::Normal) const override;
     float LineHeight(float size, FontStyle style = FontStyle::Normal) const override;
+    const FontLibrary* Library() const override { return &library_; }
 
 private:
     const FontLibrary& library_;

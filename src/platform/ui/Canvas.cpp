@@ -25,8 +25,32 @@ void Canvas::SetScaleFactor(float factor) {
     Rect().MarkChanged();
 }
 
+Camera* Canvas::DrawingCamera() const {
+    if (renderMode_ == RenderMode::ScreenSpaceOverlay) return nullptr;
+    Camera* camera = worldCamera.Get();
+    return camera && camera->IsActiveAndEnabled() ? camera : nullptr;
+}
+
+Vector2 Canvas::ScreenToCanvasPoint(Vector2 screenPoint) const {
+    Camera* camera = renderMode_ == RenderMode::WorldSpace ? DrawingCamera() : nullptr;
+    if (!camera) return screenPoint;
+    const Vector3 world = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0});
+    return {world.x, world.y};
+}
+
+Vector2 Canvas::CanvasToScreenPoint(Vector2 canvasPoint) const {
+    Camera* camera = renderMode_ == RenderMode::WorldSpace ? DrawingCamera() : nullptr;
+    if (!camera) return canvasPoint;
+    const Vector3 screen = camera->WorldToScreenPoint({canvasPoint.x, canvasPoint.y, 0});
+    return {screen.x, screen.y};
+}
+
 Vector2 Canvas::ScreenSize() const {
     if (screenOverride_.x > 0 && screenOverride_.y > 0) return screenOverride_;
+    if (renderMode_ == RenderMode::ScreenSpaceCamera) {
+        if (Camera* camera = DrawingCamera(); camera && camera->view.targetTexture)
+            return {static_cast<float>(camera->PixelWidth()), static_cast<float>(camera->PixelHeight())};
+    }
     const Input& input = Input::Current();
     return {static_cast<float>(input.ScreenWidth()), static_cast<float>(input.ScreenHeight())};
 }
@@ -78,8 +102,13 @@ void Canvas::Refresh() {
 }
 
 void Canvas::Draw(RenderDevice& device) {
-    const Vector2 screen = ScreenSize();
+    Camera* camera = DrawingCamera();
+    Vector2 screen = ScreenSize();
+    if (renderMode_ == RenderMode::WorldSpace && camera)
+        screen = {static_cast<float>(camera->PixelWidth()), static_cast<float>(camera->PixelHeight())};
     drawList_.FillPass(pass_, {static_cast<int>(screen.x), static_cast<int>(screen.y)});
+    pass_.target = camera ? camera->view.targetTexture : nullptr;
+    if (renderMode_ == RenderMode::WorldSpace && camera) pass_.viewProjection = camera->ViewProjection();
     device.Render(pass_);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // A canvas: the root of a UI tree drawn as one batched draw list, and its scaler.
 //
-// Render modes: an overlay canvas covers the screen and draws over everything; a camera canvas covers the screen
-// too but draws through a camera (its root rectangle is placed like an overlay's); a world-space canvas keeps its
-// own rectangle and scale (set by its owner, e.g. a fit to a texture). Screen-space root rectangles are the screen
-// divided by the scale factor, pivot at the rectangle's pivot.
+// Render modes: an overlay canvas covers the screen and draws over everything; a camera canvas covers what its
+// camera draws on (the camera's target texture, else the screen) and draws there, its root rectangle placed like
+// an overlay's; a world-space canvas keeps its own rectangle and scale in world units (set by its owner, e.g. a
+// fit to a texture) and draws through its camera's view, into the camera's target. A camera or world canvas
+// without a live camera draws like an overlay. Screen-space root rectangles are the covered size divided by the
+// scale factor, pivot at the rectangle's pivot.
 // Canvases are kept in a process-wide list while enabled; higher sort orders draw later and are hit first.
 //
 // Each frame, in the canvas's late update: the scaler sets the scale factor, dirty layouts are rebuilt, and the
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderMath.h"
 #include "platform/ui/DrawList.h"
@@ -34,7 +38,18 @@ public:
     float ScaleFactor() const { return scaleFactor_; }
     void SetScaleFactor(float factor);
 
-    // The pixel size the canvas covers: the one set by SetScreenSize, else the input state's screen size.
+    // The camera of a camera or world-space canvas.
+    Ref<Camera> worldCamera;
+    // The camera the canvas draws through (null for an overlay, or when its camera is gone).
+    Camera* DrawingCamera() const;
+    // A screen point (pixels of what the canvas draws on) in the canvas's rectangle space: the point itself for
+    // screen-space canvases, the world point under it for a world-space one.
+    Vector2 ScreenToCanvasPoint(Vector2 screenPoint) const;
+    // The other way round.
+    Vector2 CanvasToScreenPoint(Vector2 canvasPoint) const;
+
+    // The pixel size the canvas covers: the one set by SetScreenSize, else a camera canvas's camera target,
+    // else the input state's screen size.
     Vector2 ScreenSize() const;
     // Overrides the covered size (rendering into a texture); a zero size goes back to the screen's.
     void SetScreenSize(Vector2 size) { screenOverride_ = size; }

@@ -41,6 +41,8 @@ public:
 
     // Appends a quad (bottom-left, top-left, top-right, bottom-right) for the graphic being visited.
     void AddQuad(const Rect& position, const Rect& uv, Color color);
+    // Draws the graphic's next quads from another texture (a text's glyph atlas of another size).
+    void UseTexture(std::shared_ptr<Texture> texture);
 
     const std::vector<UiVertex>& Vertices() const { return vertices_; }
     const std::vector<uint32_t>& Indices() const { return indices_; }
@@ -63,6 +65,7 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<DrawBatch> batches_;
     std::vector<Graphic*> graphics_;
+    const Material* material_ = nullptr;  // the material of the graphic being visited
 };
 
 }  // namespace plotwave::platform::ui

@@ -40,7 +40,7 @@ void CollectHits(SceneObject& object, Vector2 point, int order, std::vector<Rayc
 void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastHit>& hits) const {
     auto* canvas = GetComponent<Canvas>();
     if (!canvas || !canvas->IsActiveAndEnabled() || PendingDestruction(Owner())) return;
-    CollectHits(Owner(), screenPoint, canvas->SortingOrder(), hits);
+    CollectHits(Owner(), canvas->ScreenToCanvasPoint(screenPoint), canvas->SortingOrder(), hits);
 }
 
 EventSystem* EventSystem::Current() { return Systems().empty() ? nullptr : Systems().back(); }

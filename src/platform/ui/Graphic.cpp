@@ -16,6 +16,7 @@ void DrawList::Build(SceneObject& root) {
     indices_.clear();
     batches_.clear();
     graphics_.clear();
+    material_ = nullptr;
     Visit(root);
 }
 
@@ -23,13 +24,9 @@ void DrawList::Visit(SceneObject& object) {
     if (!object.ActiveInHierarchy()) return;
     const RectTransform* rect = RectTransform::Of(object);
     if (auto* graphic = rect ? rect->Parts().graphic : nullptr; graphic && graphic->Enabled()) {
-        std::shared_ptr<Texture> texture = graphic->MainTexture();
-        const Material* material = graphic->GetMaterial().get();
-        if (batches_.empty() || batches_.back().texture != texture || batches_.back().material != material)
-            batches_.push_back({std::move(texture), material, static_cast<uint32_t>(indices_.size()), 0});
-        const size_t before = indices_.size();
+        material_ = graphic->GetMaterial().get();
+        UseTexture(graphic->MainTexture());
         graphic->PopulateMesh(*this);
-        batches_.back().indexCount += static_cast<uint32_t>(indices_.size() - before);
         graphics_.push_back(graphic);
     }
     for (SceneObject* child : object.Children()) Visit(*child);
@@ -42,6 +39,13 @@ void DrawList::AddQuad(const platform::Rect& p, const platform::Rect& uv, Color 
     vertices_.push_back({{p.x + p.width, p.y + p.height}, {uv.x + uv.width, uv.y + uv.height}, color});
     vertices_.push_back({{p.x + p.width, p.y}, {uv.x + uv.width, uv.y}, color});
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
+    if (batches_.empty()) batches_.push_back({Texture2D::White(), material_, 0, 0});
+    batches_.back().indexCount += 6;
+}
+
+void DrawList::UseTexture(std::shared_ptr<Texture> texture) {
+    if (!batches_.empty() && batches_.back().texture == texture && batches_.back().material == material_) return;
+    batches_.push_back({std::move(texture), material_, static_cast<uint32_t>(indices_.size()), 0});
 }
 
 std::shared_ptr<Material> DrawList::MaterialFor(const DrawBatch& batch) {
@@ -52,7 +56,10 @@ std::shared_ptr<Material> DrawList::MaterialFor(const DrawBatch& batch) {
     }
     for (const auto& [key, material] : materials_)
         if (key == texture) return material;
-    auto material = std::make_shared<Material>(Shader::Find("Sprites/Default"));
+    // Alpha-only textures (glyph atlases) give coverage, not colour.
+    const auto* picture = dynamic_cast<const Texture2D*>(texture);
+    const bool coverage = picture && picture->Format() == TextureFormat::Alpha8;
+    auto material = std::make_shared<Material>(Shader::Find(coverage ? "Text/Default" : "Sprites/Default"));
     material->SetMainTexture(batch.texture);
     materials_.emplace_back(texture, material);
     return material;

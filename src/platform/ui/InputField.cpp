@@ -50,6 +50,7 @@ void InputField::Update() {
     if (!focused_ || !IsInteractable()) return;
     const std::u32string_view typed = Input::Current().TextEntered();
     if (!typed.empty()) Type(typed);
+    if (focused_ && Input::Current().KeyDown(Key::Return)) Submit();
 }
 
 void InputField::Show() {

@@ -1,6 +1,6 @@
 #pragma once
 // A one-line text entry: a click focuses it, typed characters (Input::TextEntered) pass the per-character
-// validation and the character limit, Submit ends the edit.
+// validation and the character limit, Submit (or the Return key while focused) ends the edit.
 //
 //   onValidateInput(text so far, insert position, character) returns the character to insert, or 0 to refuse it
 //   onValueChanged(text) after every accepted change; onSubmit(text) and onEndEdit(text) when submitted

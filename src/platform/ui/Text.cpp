@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/GlyphAtlas.h"
+
 namespace plotwave::platform::ui {
 namespace {
 
@@ -206,49 +208,66 @@ const Text::Shaped& Text::Shape(float size) const {
 }
 
 size_t Text::LineWidths(float size, float width, std::vector<float>* widths, float* widest) const {
-    const Shaped& shaped = Shape(size);
+    return BreakLines(Shape(size), width, nullptr, widths, widest);
+}
+
+size_t Text::BreakLines(const Shaped& shaped, float width, std::vector<size_t>* starts, std::vector<float>* widths,
+                        float* widest) const {
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
     size_t k = 0;  // index into the advances
     size_t lines = 1;
-    float line = 0;           // width of the current line
-    float sinceBreak = 0;     // width after the last break opportunity
-    bool anyBreak = false;
+    float line = 0;            // width of the current line
+    float sinceBreak = 0;      // width after the last break opportunity
+    size_t breakAt = kNone;    // the character after the last break opportunity on this line
     char32_t previous = 0;
     if (widest) *widest = 0;
-    auto finish = [&] {
-        if (widths) widths->push_back(line);
-        if (widest) *widest = std::max(*widest, line);
+    auto finish = [&](float lineWidth) {
+        if (widths) widths->push_back(lineWidth);
+        if (widest) *widest = std::max(*widest, lineWidth);
+    };
+    auto startLine = [&](size_t at) {
+        ++lines;
+        if (starts) starts->push_back(at);
     };
     for (const TextRun& run : shaped.runs) {
         for (char32_t c : run.text) {
+            const size_t index = k;
             const float advance = shaped.advances[k++];
             if (c == U'\n') {
-                finish();
-                ++lines;
+                finish(line);
+                startLine(index + 1);
                 line = sinceBreak = 0;
-                anyBreak = false;
+                breakAt = kNone;
                 previous = 0;
                 continue;
             }
             const bool breakBefore = IsBreakSpace(previous) ||
                                      (MonospaceMetrics::IsWide(c) && MonospaceMetrics::IsWide(previous));
             if (breakBefore) {
-                anyBreak = true;
+                breakAt = index;
                 sinceBreak = 0;
             }
             if (line + advance > width + 1e-3f && line > 0 && !IsBreakSpace(c)) {
-                // Wrap at the last opportunity (or here, when the word alone is too long).
-                finish();
-                ++lines;
-                line = anyBreak ? sinceBreak : 0;
+                // Wrap at the last opportunity (or here, when the word alone is too long): what follows the
+                // opportunity moves down with this character.
+                if (breakAt != kNone) {
+                    finish(line - sinceBreak);
+                    startLine(breakAt);
+                    line = sinceBreak;
+                } else {
+                    finish(line);
+                    startLine(index);
+                    line = 0;
+                }
                 sinceBreak = line;
-                anyBreak = false;
+                breakAt = kNone;
             }
             line += advance;
             sinceBreak += advance;
             previous = c;
         }
     }
-    finish();
+    finish(line);
     return lines;
 }
 
@@ -291,27 +310,82 @@ float Text::PreferredHeight() const {
 float Text::PreferredSize(Axis axis) const { return axis == Axis::Horizontal ? PreferredWidth() : PreferredHeight(); }
 
 void Text::PopulateMesh(DrawList& list) const {
-    // One quad per visible character on its line, from the top-left of the rectangle.
+    const float size = EffectiveSize();
+    const Shaped& shaped = Shape(size);
+    if (const FontLibrary* fonts = Metrics().Library(); fonts && !fonts->Empty()) {
+        PopulateGlyphs(list, shaped, *fonts, size);
+        return;
+    }
+    // Metrics without fonts (the monospace ones of tests): one block per visible character, as wide as its
+    // advance and as tall as its size, from the top of its line.
     const platform::Rect box = Rect().WorldRect();
     const Vector2 scale = Rect().WorldScale();
-    const float size = EffectiveSize();
     const float width = horizontalOverflow == Overflow::Wrap ? Rect().GetRect().width : std::numeric_limits<float>::infinity();
     const float lineHeight = Metrics().LineHeight(size, fontStyle) * lineSpacing;
+    lineStarts_.clear();
+    BreakLines(shaped, width, &lineStarts_, nullptr, nullptr);
     float x = 0, y = 0;
-    const Shaped& shaped = Shape(size);
-    size_t k = 0;
+    size_t k = 0, nextLine = 0;
     for (const TextRun& run : shaped.runs) {
         for (char32_t c : run.text) {
+            const size_t index = k;
             const float advance = shaped.advances[k++];
-            if (c == U'\n') {
-                x = 0, y += lineHeight;
-                continue;
-            }
-            if (x + advance > width + 1e-3f && x > 0 && !IsBreakSpace(c)) x = 0, y += lineHeight;
+            if (nextLine < lineStarts_.size() && lineStarts_[nextLine] == index) ++nextLine, x = 0, y += lineHeight;
+            if (c == U'\n') continue;
             if (!IsBreakSpace(c) && c != U'\u00A0')
                 list.AddQuad({box.x + x * scale.x, box.y + box.height - (y + lineHeight) * scale.y, advance * scale.x,
                               run.size * scale.y},
                              {0, 0, 1, 1}, run.color);
+            x += advance;
+        }
+    }
+}
+
+void Text::PopulateGlyphs(DrawList& list, const Shaped& shaped, const FontLibrary& fonts, float size) const {
+    // Glyphs from the atlas of each run's size in screen pixels, placed on the pen positions the layout measured
+    // (so what is drawn breaks and fits exactly as what was measured).
+    const platform::Rect box = Rect().WorldRect();
+    const Vector2 scale = Rect().WorldScale();
+    const float width = horizontalOverflow == Overflow::Wrap ? Rect().GetRect().width : std::numeric_limits<float>::infinity();
+    const float lineHeight = Metrics().LineHeight(size, fontStyle) * lineSpacing;
+    const FontFace* primary = fonts.Primary(fontStyle);
+    const float ascender = primary ? primary->Metrics(size).ascender : size;
+    auto pixelSizeOf = [&](const TextRun& run) {
+        return std::clamp(static_cast<int>(std::lround(run.size * std::abs(scale.y))), 1, 256);
+    };
+    // Place every glyph first: an atlas that grows repacks, so UVs are taken only once all are in.
+    for (const TextRun& run : shaped.runs) {
+        GlyphAtlas& atlas = GlyphAtlas::For(pixelSizeOf(run));
+        for (char32_t c : run.text)
+            if (c != U'\n' && !IsBreakSpace(c)) atlas.Glyph(*fonts.FaceFor(c, run.style), c);
+    }
+    lineStarts_.clear();
+    BreakLines(shaped, width, &lineStarts_, nullptr, nullptr);
+    float x = 0, y = 0;
+    size_t k = 0, nextLine = 0;
+    for (const TextRun& run : shaped.runs) {
+        const int pixelSize = pixelSizeOf(run);
+        GlyphAtlas& atlas = GlyphAtlas::For(pixelSize);
+        list.UseTexture(atlas.Texture());
+        const float side = static_cast<float>(atlas.Texture()->Width());
+        const float fx = run.size * scale.x / static_cast<float>(pixelSize);
+        const float fy = run.size * scale.y / static_cast<float>(pixelSize);
+        for (char32_t c : run.text) {
+            const size_t index = k;
+            const float advance = shaped.advances[k++];
+            if (nextLine < lineStarts_.size() && lineStarts_[nextLine] == index) ++nextLine, x = 0, y += lineHeight;
+            if (c == U'\n') continue;
+            if (!IsBreakSpace(c)) {
+                const AtlasGlyph* g = atlas.Glyph(*fonts.FaceFor(c, run.style), c);
+                if (g && g->pixels.width > 0 && g->pixels.height > 0) {
+                    const float baseline = box.y + box.height - (y + ascender) * scale.y;
+                    const float top = baseline + static_cast<float>(g->top) * fy;
+                    list.AddQuad({box.x + x * scale.x + static_cast<float>(g->left) * fx, top - g->pixels.height * fy,
+                                  g->pixels.width * fx, g->pixels.height * fy},
+                                 {g->pixels.x / side, g->pixels.y / side, g->pixels.width / side, g->pixels.height / side},
+                                 run.color);
+                }
+            }
             x += advance;
         }
     }

@@ -74,6 +74,11 @@ private:
         std::vector<float> advances;  // one per character of the runs, in order
     };
     const Shaped& Shape(float size) const;
+    // Where the lines break at a width: the index (into the shaped characters) each line after the first
+    // starts at, and each line's width; returns the count.
+    size_t BreakLines(const Shaped& shaped, float width, std::vector<size_t>* starts, std::vector<float>* widths,
+                      float* widest) const;
+    void PopulateGlyphs(DrawList& list, const Shaped& shaped, const FontLibrary& fonts, float size) const;
     std::string text_;
     uint64_t revision_ = 1;
     mutable Shaped shaped_;
@@ -83,6 +88,7 @@ private:
     mutable bool shapedRich_ = false;
     mutable Color shapedColor_;
     mutable const TextMetrics* shapedMetrics_ = nullptr;
+    mutable std::vector<size_t> lineStarts_;  // reused by every rebuild
 };
 
 }  // namespace plotwave::platform::ui

@@ -1,8 +1,11 @@
 #include "platform/ui/UiTestDriver.h"
 
+#include "platform/ui/Canvas.h"
+
 #include <cstdio>
 
 #include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
@@ -76,7 +79,13 @@ bool UiTestDriver::Click(std::string_view path) {
     auto* rect = object->GetComponent<RectTransform>();
     if (!rect) return error_ = "'" + std::string(path) + "' has no rectangle", false;
     const platform::Rect r = rect->WorldRect();
-    const Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    for (const SceneObject* o = object; o; o = o->Parent()) {
+        if (const auto* canvas = o->GetComponent<Canvas>()) {
+            centre = canvas->CanvasToScreenPoint(centre);  // a world-space canvas is seen through its camera
+            break;
+        }
+    }
     // Judged before the tap: the tap may destroy what it hit.
     EventSystem* events = EventSystem::Current();
     Graphic* hit = events ? events->TopHit(centre) : nullptr;

@@ -11,8 +11,10 @@
 #include "platform/render/GlDevice.h"
 #include "platform/render/RecordingDevice.h"
 #include "platform/render/Screenshot.h"
+#include "platform/text/GlyphAtlas.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
 
 namespace plotwave::platform::ui {
 namespace {
@@ -60,6 +62,24 @@ TEST(CanvasDrawingTest, OneMeshPerCanvasCutIntoBatchesWhereTheTextureChanges) {
     const uint64_t rebuilds = screen.canvas->RebuildCount();
     screen.canvas->Refresh();
     EXPECT_EQ(screen.canvas->RebuildCount(), rebuilds) << "an unchanged canvas keeps its list";
+}
+
+TEST(CanvasDrawingTest, TextsDrawGlyphsFromTheAtlasOfEachSize) {
+    Screen screen;
+    RecordingDevice device;
+    Text* text = screen.Box<Text>("t", 0, 0, 64, 64, {1, 1, 1, 1});
+    text->fontSize = 12;
+    text->SetText("Hi <size=24>H</size>");
+    screen.canvas->Refresh();
+    screen.canvas->Draw(device);
+    ASSERT_EQ(device.Renders().size(), 1u);
+    const RecordedRender& pass = device.Renders()[0];
+    ASSERT_EQ(pass.draws.size(), 2u) << "one batch per glyph size";
+    EXPECT_EQ(pass.draws[0].shader, "Text/Default") << "the atlas gives coverage in alpha";
+    EXPECT_EQ(pass.draws[0].TextureOf("_MainTex"), GlyphAtlas::For(12).Texture());
+    EXPECT_EQ(pass.draws[1].TextureOf("_MainTex"), GlyphAtlas::For(24).Texture());
+    EXPECT_EQ(pass.draws[0].indexCount, 12u) << "\"H\" and \"i\"; the space draws nothing";
+    EXPECT_EQ(pass.draws[1].indexCount, 6u);
 }
 
 class CanvasPixelsTest : public ::testing::Test {
@@ -123,6 +143,32 @@ TEST_F(CanvasPixelsTest, LaterSiblingsDrawOverEarlierOnesWithAlpha) {
     ExpectNear(At(image, 8, 8), {0, 0, 255}, "the back alone");
     ExpectNear(At(image, 24, 24), {128, 128, 255}, "half white over blue");
     ExpectNear(At(image, 40, 40), {128, 128, 128}, "half white over black");
+}
+
+TEST_F(CanvasPixelsTest, ATextShowsItsGlyphsUpright) {
+    Screen screen;
+    Text* text = screen.Box<Text>("t", 8, 8, 56, 48, {1, 1, 1, 1});
+    text->fontSize = 40;
+    text->SetText("T");
+    const RgbaImage image = Render(*screen.canvas);
+    // The bar of the T lies along the top of the line, its stem in the middle below it.
+    int barRow = -1, stemColumn = -1;
+    for (int y = 55; y >= 8 && barRow < 0; --y) {
+        int lit = 0;
+        for (int x = 8; x < 40; ++x) lit += At(image, x, y)[0] > 128;
+        if (lit >= 16) barRow = y;
+    }
+    ASSERT_GE(barRow, 0) << "no bar drawn";
+    for (int x = 8; x < 40 && stemColumn < 0; ++x)
+        if (At(image, x, barRow - 12)[0] > 128) stemColumn = x;
+    ASSERT_GE(stemColumn, 0) << "no stem below the bar: the glyph is upside down or missing";
+    int stemLeft = 0, barLeft = 0;
+    for (int x = 8; x < 40; ++x) {
+        stemLeft += At(image, x, barRow - 12)[0] > 128;
+        barLeft += At(image, x, barRow)[0] > 128;
+    }
+    EXPECT_LT(stemLeft, barLeft) << "the stem is narrower than the bar";
+    ExpectNear(At(image, 4, 4), {0, 0, 0}, "outside the text");
 }
 
 TEST_F(CanvasPixelsTest, AScalerScalesTheLayoutToTheScreen) {

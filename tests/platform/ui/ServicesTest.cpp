@@ -1,5 +1,6 @@
 #include "platform/ui/Services.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +63,19 @@ TEST(ClipboardAndOrientationTest, AMemoryClipboardAndTheWindowsShape) {
     EXPECT_EQ(CurrentOrientation(), ScreenOrientation::Landscape);
     Input::Current().SetScreenSize(720, 1280);
     EXPECT_EQ(CurrentOrientation(), ScreenOrientation::Portrait);
+}
+
+TEST(ClipboardAndOrientationTest, TheDefaultClipboardIsSdls) {
+    // SDL's dummy video driver keeps clipboard text in the process, so this runs without a display.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video cannot start here: " << SDL_GetError();
+    Clipboard::Current().SetText("from the player \u3042");
+    char* seen = SDL_GetClipboardText();
+    EXPECT_STREQ(seen, "from the player \u3042");
+    SDL_free(seen);
+    SDL_SetClipboardText("from elsewhere");
+    EXPECT_EQ(Clipboard::Current().GetText(), "from elsewhere");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

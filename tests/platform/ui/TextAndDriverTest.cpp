@@ -2,9 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RecordingDevice.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -121,6 +125,60 @@ TEST(TextTest, AlphaZeroRunsKeepTheLayout) {
     EXPECT_FLOAT_EQ(vertices[0].color.a, 0);
 }
 
+TEST(TextTest, DrawnLinesBreakWhereTheMeasuredOnesDo) {
+    Stage stage;
+    Text* text = stage.Add<Text>("t", {40, 48});  // eight 5-unit characters a line at size 10
+    text->fontSize = 10;
+    text->SetText("aaa bbbbb cc");
+    std::vector<float> widths;
+    ASSERT_EQ(text->LineWidths(10, 40, &widths), 2u);
+    EXPECT_FLOAT_EQ(widths[0], 20) << "\"aaa \": the word that moves down is not counted on the line it leaves";
+    EXPECT_FLOAT_EQ(widths[1], 40);
+    Canvas::All()[0]->Refresh();
+    const auto& vertices = Canvas::All()[0]->GetDrawList().Vertices();
+    ASSERT_EQ(vertices.size(), 10u * 4);
+    const float left = vertices[0].position.x, firstTop = vertices[0].position.y;
+    EXPECT_FLOAT_EQ(vertices[3 * 4].position.x, left) << "the whole word \"bbbbb\" starts the second line";
+    EXPECT_FLOAT_EQ(firstTop - vertices[3 * 4].position.y, 12);
+    EXPECT_FLOAT_EQ(vertices[8 * 4].position.x - left, 30) << "\"cc\" follows on the same line";
+}
+
+TEST(UiTestDriverTest, AWorldSpaceCanvasIsDrawnAndTappedThroughItsCamera) {
+    Stage stage;
+    RecordingDevice device;
+    SceneObject* eye = World::Current().CreateObject("Eye");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->view.targetTexture = RenderTexture::Create(100, 50);
+    camera->view.orthographicSize = 5;  // 20 x 10 world units over 100 x 50 pixels
+    eye->GetTransform().SetPosition({3, 0, -10});
+    auto* canvas = stage.canvas->GetComponent<Canvas>();
+    canvas->SetRenderMode(RenderMode::WorldSpace);
+    canvas->worldCamera = camera;
+    RectOf(*stage.canvas).SetSizeDelta({4, 2});  // centred on the world origin
+    auto* button = stage.Add<Button>("Ok", {2, 1});
+    button->Owner().AddComponent<Image>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+
+    canvas->Refresh();
+    canvas->Draw(device);
+    ASSERT_EQ(device.Renders().size(), 1u);
+    EXPECT_EQ(device.Renders()[0].targetTexture, camera->view.targetTexture.get());
+    const Vector4 origin = device.Renders()[0].viewProjection * Vector4{0, 0, 0, 1};
+    EXPECT_NEAR(origin.x, -0.3f, 1e-5f) << "the world origin lies 3 units left of the camera's centre";
+
+    UiTestDriver ui;
+    ASSERT_TRUE(ui.Click("UI/Ok")) << ui.LastError();
+    EXPECT_EQ(clicks, 1);
+    ui.TapAt({85, 25});  // the camera's centre: world x = 3, outside the canvas
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(EventSystem::Current()->TopHit({85, 25}));
+    EXPECT_TRUE(EventSystem::Current()->TopHit({35, 25})) << "world x = -1: on the button";
+
+    camera->Owner().SetActive(false);
+    EXPECT_EQ(canvas->DrawingCamera(), nullptr) << "without its camera the canvas draws like an overlay";
+}
+
 TEST(UiTestDriverTest, ClicksTypesAndDumpsThroughTheRealRaycaster) {
     Stage stage;
     auto* button = stage.Add<Button>("Ok", {100, 40});
@@ -143,8 +201,10 @@ TEST(UiTestDriverTest, ClicksTypesAndDumpsThroughTheRealRaycaster) {
     EXPECT_EQ(clicks, 1);
     ASSERT_TRUE(ui.TypeText("UI/Name", "a1\u3042bcdefg")) << ui.LastError();
     EXPECT_EQ(field->GetText(), "a\u3042bcd");
-    field->Submit();
-    EXPECT_EQ(submitted, "a\u3042bcd");
+    ui.Frame({InputEvent::KeyPress(Key::Return)});
+    ui.Frame({InputEvent::KeyRelease(Key::Return)});
+    EXPECT_EQ(submitted, "a\u3042bcd") << "Return submits the focused field";
+    EXPECT_FALSE(field->IsFocused());
 
     // A cover over the button takes the tap.
     auto* cover = stage.Add<Image>("Cover", {400, 400});
