@@ -445,9 +445,6 @@ void Jackpot::PlayWin() {
         ui_.winPoints->SetText(PointsLabel(std::lrint(counted)));  // halves to the even neighbour
         SetVerticalScale(*ui_.winPoints, 1 + 0.1f * std::fabs(std::sin(counted * std::numbers::pi_v<float>)));
     });
-    // The count's last step lands a millisecond short of its end (whole-millisecond schedule), which would show
-    // one point less for large wins: the full amount is written when the count ends.
-    t.AddEvent(std::nullopt, 13.3f, [this](float) { ui_.winPoints->SetText(PointsLabel(points_)); });
     t.AddEasedLerp(std::nullopt, 13.3f, 1, EaseType::InExpo, [this](float k) { SetVerticalScale(*ui_.winPoints, 1 + 0.5f * k); });
     t.AddEvent(std::nullopt, 14.3f, [this](float) { PlaySFX("click002"); });
     t.AddEasedLerp(std::nullopt, 14.3f, 1, EaseType::OutExpo, [this](float k) { SetVerticalScale(*ui_.winPoints, 1.5f - 0.5f * k); });

@@ -22,7 +22,7 @@ TEST_F(JackpotFixture, RollToTwoLandsAtOneSecondSetsAtOnePointTwoAndStopsAtOnePo
     const float half = story::Ease(story::EaseType::OutElastic, 0.001f * 500.0f);
     EXPECT_FLOAT_EQ(reel.Position(), LoopFraction(1.5f * half)) << "the OutElastic curve of the timeline";
     for (; step <= 100; ++step) reel.Update(kStep);
-    EXPECT_NEAR(reel.Position(), 0.5f, 1e-3f) << "the curve's last step lands at 999 ms, a hair past the symbol";
+    EXPECT_NEAR(reel.Position(), 0.5f, 1e-3f) << "the OutElastic curve ends a hair above 1";
     for (; step <= 150; ++step) reel.Update(kStep);
     EXPECT_EQ(setAt, 120) << "onSet at 1.2 s";
     EXPECT_TRUE(reel.IsRolling());

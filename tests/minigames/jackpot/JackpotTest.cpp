@@ -126,6 +126,31 @@ TEST_F(JackpotFixture, TheWinDisplayFollowsTheTimelineCurvesExactly) {
                     glow->Owner().GetTransform().LocalEulerAngles().z);
 }
 
+TEST_F(JackpotFixture, TheGlowsTurnAtTheirRatesAndTheAvailableTextPulses) {
+    Ready();
+    Spin(5, "lemon");
+    ui.Frames(3);
+    const auto angle = [&](const char* glow) {
+        return Part<platform::ui::Image>(glow)->Owner().GetTransform().LocalEulerAngles().z;
+    };
+    const float before0 = angle("Glow0"), before1 = angle("Glow1");
+    ui.Frame();
+    const float dt = world->GetTime().DeltaTime();
+    EXPECT_NEAR(angle("Glow0") - before0, 13.3f * dt, 1e-3f);
+    EXPECT_NEAR(angle("Glow1") - before1, -17.1f * dt, 1e-3f);
+    EXPECT_FLOAT_EQ(angle("Glow3"), angle("Glow1"));
+
+    const float t = static_cast<float>(world->GetTime().UnscaledElapsed());
+    EXPECT_NEAR(Part<platform::ui::Text>("AvailableText")->Rect().LocalScale().x, 0.9f + 0.1f * std::sin(t * 1.5f), 1e-5f);
+}
+
+TEST_F(JackpotFixture, ALargeWinEndsOnTheFullAmount) {
+    Ready();
+    Spin(1000, "seven");
+    ASSERT_TRUE(FramesUntil([&] { return machine->MachineTimeline().GetRemaining() <= 0; }));
+    EXPECT_EQ(Part<platform::ui::Text>("WinPoints")->GetText(), "1000 pts");
+}
+
 TEST_F(JackpotFixture, AWinWithAnUnknownIconStillShowsThreeEqualSymbols) {
     Ready();
     Spin(10, "banana");
