@@ -193,8 +193,10 @@ void Jackpot::Setup(Parts parts, JackpotContent content, std::shared_ptr<platfor
     content_ = std::move(content);
     random_ = random ? std::move(random) : std::make_shared<platform::Random>();
     camera_ = &camera;
-    if (auto* canvas = ui_.canvas->GetComponent<platform::ui::Canvas>())
+    if (auto* canvas = ui_.canvas->GetComponent<platform::ui::Canvas>()) {
         canvas->SetRenderMode(platform::ui::RenderMode::ScreenSpaceCamera);
+        canvas->worldCamera = &camera;
+    }
     for (const auto& [path, texture] : content_.pictures) {
         SceneObject* object = ui_.canvas->Find(path);
         Image* image = object ? object->GetComponent<Image>() : nullptr;
