@@ -53,12 +53,13 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
-constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR] [--config FILE] [--headless]";
+constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR] [--config FILE] [--deeplink URL] [--headless]";
 
 struct Options {
     std::optional<long long> frames;
     std::optional<std::string> dataDir;
     std::optional<std::string> config;  // the build configuration file (else the application data folder's)
+    std::optional<std::string> deeplink;  // the deferred app link the install came through (replaces the config's)
     bool headless = false;  // never open a window, even when a display is present
     bool help = false;
 };
@@ -92,6 +93,8 @@ std::optional<Options> Parse(int argc, char** argv) {
                 Log::Error("Plotwave: --config needs a file");
                 return std::nullopt;
             }
+        } else if (arg == "--deeplink" && i + 1 < argc) {
+            options.deeplink = argv[++i];
         } else {
             Log::Error("Plotwave: unknown or incomplete argument '" + arg + "'");
             return std::nullopt;
@@ -171,6 +174,11 @@ int main(int argc, char** argv) {
         }
         plotwave::app::BuildConfig::Replace(
             std::make_shared<plotwave::app::BuildConfig>(plotwave::app::BuildConfig::Load(*options->config)));
+    }
+    if (options->deeplink) {
+        auto config = std::make_shared<plotwave::app::BuildConfig>(plotwave::app::BuildConfig::Current());
+        config->social.deferredAppLink = *options->deeplink;
+        plotwave::app::BuildConfig::Replace(std::move(config));
     }
     plotwave::platform::CrashReporter::Process().InstallFatalSignalHandlers();
     InstallStopHandlers();

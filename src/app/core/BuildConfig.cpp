@@ -26,6 +26,14 @@ void ReadText(const json& document, const char* key, std::string& target, std::s
     target = it->get<std::string>();
 }
 
+void ReadOptionalText(const json& document, const char* key, std::optional<std::string>& target,
+                      std::string_view origin) {
+    if (!document.contains(key)) return;
+    std::string text;
+    ReadText(document, key, text, origin);
+    if (document[key].is_string()) target = std::move(text);
+}
+
 void ReadMilliseconds(const json& document, const char* key, std::chrono::milliseconds& target,
                       std::string_view origin) {
     auto it = document.find(key);
@@ -133,6 +141,13 @@ void ReadSimulatedServices(const json& document, BuildConfig& config, std::strin
                                                              {"error", SignInOutcome::Error},
                                                              {"no_user", SignInOutcome::NoUser}};
     ReadChoice(document, "sign_in_outcome", config.signIn.outcome, signIns, origin);
+    using platform::PushDependencyStatus;
+    const std::pair<const char*, PushDependencyStatus> dependencies[] = {
+        {"available", PushDependencyStatus::Available}, {"missing", PushDependencyStatus::Missing},
+        {"disabled", PushDependencyStatus::Disabled}, {"update_required", PushDependencyStatus::UpdateRequired}};
+    ReadChoice(document, "push_dependencies", config.push.dependencies, dependencies, origin);
+    ReadOptionalText(document, "deferred_app_link", config.social.deferredAppLink, origin);
+    ReadOptionalText(document, "install_referrer", config.installReferrer.referrer, origin);
 }
 
 }  // namespace
@@ -142,6 +157,9 @@ void BuildConfig::InstallSimulatedServices() const {
     platform::SimStore::Replace(std::make_shared<platform::SimStore>(store));
     platform::SimAdNetwork::Replace(std::make_shared<platform::SimAdNetwork>(ads));
     platform::SimSignIn::Replace(std::make_shared<platform::SimSignIn>(signIn));
+    platform::SimPushService::Replace(std::make_shared<platform::SimPushService>(push));
+    platform::SimSocialSdk::Replace(std::make_shared<platform::SimSocialSdk>(social));
+    platform::InstallReferrer::Replace(std::make_shared<platform::InstallReferrer>(installReferrer));
 }
 
 BuildConfig::BuildConfig()

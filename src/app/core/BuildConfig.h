@@ -17,7 +17,9 @@
 //    "ads_supported": true, "ads_fill": "always", "ads_fill_frames": 1,    (fill: always, never, after_frames)
 //    "ads_show_outcome": "watched",                                        (or skipped, failed)
 //    "sign_in_local_user": true, "sign_in_authenticated": false, "sign_in_user_id": "...",
-//    "sign_in_outcome": "signed_in"}                                       (or refused, error, no_user)
+//    "sign_in_outcome": "signed_in",                                       (or refused, error, no_user)
+//    "push_dependencies": "available",                          (or missing, disabled, update_required)
+//    "deferred_app_link": "plotwave://referrer?referrer=...", "install_referrer": "..."}
 //
 // The server API layer never reads this type: the app hands the transport its sender options
 // (`WebRequestSender::Configure(SenderOptions())`) and the game service its addresses and secret.
@@ -28,9 +30,12 @@
 #include <string_view>
 
 #include "platform/core/ProcessWide.h"
+#include "platform/services/InstallReferrer.h"
 #include "platform/services/OnlineServices.h"
 #include "platform/services/SimAdNetwork.h"
+#include "platform/services/SimPushService.h"
 #include "platform/services/SimSignIn.h"
+#include "platform/services/SimSocialSdk.h"
 #include "platform/services/SimStore.h"
 #include "server/api/WebRequestSender.h"
 
@@ -62,6 +67,9 @@ struct BuildConfig {
     platform::SimStorePolicy store;                   // the simulated app store: catalogue and outcomes
     platform::SimAdPolicy ads;                        // the simulated ad network: fill and show outcome
     platform::SimSignInPolicy signIn;                 // the simulated game services sign-in
+    platform::SimPushPolicy push;                     // the simulated push service's dependency check
+    platform::SimSocialPolicy social;                 // the simulated social SDK's deferred app link
+    platform::InstallReferrerPolicy installReferrer;  // the store's install referrer
 
     // The built-in defaults overridden by the JSON object in `text`; `origin` names it in logs. A text that is no
     // JSON object, or a value of the wrong type, is logged and keeps the default.
@@ -78,7 +86,8 @@ struct BuildConfig {
     }
     using Scoped = platform::ScopedCurrent<BuildConfig>;
 
-    // Makes the simulated online services, store, ad network and sign-in of these policies the current ones.
+    // Makes the simulated online services, store, ad network, sign-in, push service, social SDK and install
+    // referrer of these policies the current ones.
     void InstallSimulatedServices() const;
 
     // The API sender's options for these time-outs (a libcurl client).

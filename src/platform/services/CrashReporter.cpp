@@ -78,6 +78,12 @@ void CrashReporter::Set(std::string_view key, std::string_view value) {
     std::lock_guard lock(mutex_);
     values_.insert_or_assign(std::string(key), std::string(value));
     RenderLocked();
+    if (observer_) observer_(key, value);
+}
+
+void CrashReporter::SetObserver(Observer observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 std::optional<std::string> CrashReporter::Get(std::string_view key) const {

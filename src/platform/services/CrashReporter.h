@@ -7,6 +7,7 @@
 // Safe from any thread: the push service's notices set their key from its own thread.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,11 @@ public:
     std::map<std::string, std::string, std::less<>> Snapshot() const;
     void Clear();
 
+    // Called with every key and value set, on the setting thread and under the reporter's lock (so calls arrive in
+    // the order the values were stored); it must not call the reporter. Tests follow a key's history with it.
+    using Observer = std::function<void(std::string_view key, std::string_view value)>;
+    void SetObserver(Observer observer);
+
     // The metadata as one JSON object, keys in name order: what a crash would write.
     std::string Render() const;
 
@@ -54,6 +60,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string, std::less<>> values_;
     std::filesystem::path file_;
+    Observer observer_;
     Rendered* rendered_;  // two buffers flipped atomically, read by the signal handler
 };
 
