@@ -12,9 +12,12 @@
 #include "support/TempDir.h"
 #include "platform/prefs/Settings.h"
 #include "platform/services/CrashReporter.h"
+#include "platform/services/InstallReferrer.h"
 #include "platform/services/OnlineServices.h"
 #include "platform/services/SimAdNetwork.h"
+#include "platform/services/SimPushService.h"
 #include "platform/services/SimSignIn.h"
+#include "platform/services/SimSocialSdk.h"
 #include "platform/services/SimStore.h"
 #include "storage/UserDataStore.h"
 
@@ -48,6 +51,9 @@ struct ServicesFixture : ::testing::Test {
     platform::SimStore::Scoped scopedStore{std::make_shared<platform::SimStore>()};
     platform::SimAdNetwork::Scoped scopedAds{std::make_shared<platform::SimAdNetwork>()};
     platform::SimSignIn::Scoped scopedSignIn{std::make_shared<platform::SimSignIn>()};
+    platform::SimPushService::Scoped scopedPush{std::make_shared<platform::SimPushService>()};
+    platform::SimSocialSdk::Scoped scopedSocial{std::make_shared<platform::SimSocialSdk>()};
+    platform::InstallReferrer::Scoped scopedReferrer{std::make_shared<platform::InstallReferrer>()};
 };
 
 }  // namespace plotwave::app::testing
