@@ -173,6 +173,7 @@ bool AnalyticsOp(Exchange& x, size_t offset) {
     }
     ListOf<std::string> ids;
     json events = json::parse(request.json.value_or(""), nullptr, false);
+    if (events.is_object() && events.contains("list")) events = events["list"];  // the app's {"list":[...]}
     if (events.is_array()) {
         for (const json& event : events)
             if (event.is_object() && event.contains("id") && event["id"].is_string())
