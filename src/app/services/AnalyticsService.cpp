@@ -91,10 +91,10 @@ struct ParsedLink {
 };
 
 // <scheme>://<host>[:port][/path][?query][#fragment]; none when the text is no such address (no scheme, no
-// host, spaces, control characters or bytes outside ASCII).
+// host, spaces or control characters; the host in ASCII letters, digits, "-", "." and "_").
 std::optional<ParsedLink> ParseAddress(std::string_view text) {
     for (char c : text)
-        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return std::nullopt;
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) == 0x7F) return std::nullopt;
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };

@@ -155,7 +155,7 @@ TEST_F(AnalyticsServiceTest, TheQueueSurvivesARestartAndAPendingChangeIsWrittenA
     EXPECT_TRUE(next.HasPending());
 }
 
-TEST_F(AnalyticsServiceTest, UnreadableStoredQueuesStartEmptyAndAreReplacedAtTheNextWrite) {
+TEST_F(AnalyticsServiceTest, CorruptOrOversizedStoredQueuesStartEmptyAndAreReplacedAtTheNextWrite) {
     struct Case {
         const char* name;
         std::function<void()> store;
@@ -372,7 +372,7 @@ TEST_F(AnalyticsServiceTest, AfterDisableNothingIsQueuedOrPendingButTheQueueAndF
 
 // ---- deep links, referrer, store name --------------------------------------------------------------------------
 
-TEST_F(AnalyticsServiceTest, DeepLinksSetTheReferrerOnlyFromTheReferrerHost) {
+TEST_F(AnalyticsServiceTest, DeepLinksSetTheReferrerOnlyFromTheReferrerHostAndMalformedOnesAreLogged) {
     struct Case {
         std::optional<std::string> link;
         std::optional<std::string> referrer;
@@ -389,6 +389,8 @@ TEST_F(AnalyticsServiceTest, DeepLinksSetTheReferrerOnlyFromTheReferrerHost) {
         {"plotwave://referrer?referrer", std::nullopt, false}, // a key without a value
         {"plotwave://referrer?referrer=a=b", "a", false},     // the second piece only
         {"plotwave://referrer?referrer=100%", "100%", false}, // a broken escape stays as written
+        {"plotwave://referrer?referrer=日本", "日本", false},
+        {"plotwave://referrer?referrer=%FF", "\xEF\xBF\xBD", false},  // not UTF-8: U+FFFD
         {"plotwave://referrer?referrer=a&referrer=b", std::nullopt, true},  // a key given twice
         {"not a link", std::nullopt, true},
         {"referrer?referrer=abc", std::nullopt, true},        // no scheme
