@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "server/api/GameServiceState.h"
 #include "resources/ManifestResourceProvider.h"
 #include "resources/ResourceManifest.h"
 #include "storage/BinarySerializer.h"
@@ -40,18 +41,6 @@ std::optional<float> ReadFloat(std::string_view text) {
         return std::nullopt;
     return value;
 }
-
-bool IsHexDigest(std::string_view text) {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-           });
-}
-
-bool IsWebAddress(std::string_view url) {
-    return url.starts_with("http://") || url.starts_with("https://");
-}
-
-std::string OrEmpty(const NullableString& text) { return text.value_or(std::string()); }
 
 }  // namespace
 
@@ -99,52 +88,30 @@ std::shared_ptr<IAnalyticsQueue> MakeAnalyticsQueue(std::shared_ptr<IAnalyticsSo
 
 // ---- state ------------------------------------------------------------------------------------------------------
 
-struct GameService::State {
-    State(std::string package, std::string uuid, std::string guid, std::shared_ptr<IAnalyticsSource> source,
-          GameServiceConfig configuration)
-        : apiClient(package, configuration.apiUrl, configuration.tokenUrl, configuration.clientId,
-                    configuration.clientSecret, std::move(uuid), std::move(guid), configuration.appVersion,
-                    MakeAnalyticsQueue(source), configuration.kind),
-          analytics(std::move(source)),
-          packageName(std::move(package)),
-          config(std::move(configuration)) {}
+GameService::State::State(std::string package, std::string uuid, std::string guid,
+                          std::shared_ptr<IAnalyticsSource> source, GameServiceConfig configuration)
+    : apiClient(package, configuration.apiUrl, configuration.tokenUrl, configuration.clientId,
+                configuration.clientSecret, std::move(uuid), std::move(guid), configuration.appVersion,
+                MakeAnalyticsQueue(source), configuration.kind),
+      analytics(std::move(source)),
+      packageName(std::move(package)),
+      config(std::move(configuration)),
+      random(config.randomSeed ? *config.randomSeed : std::random_device{}()) {}
 
-    ApiClient apiClient;
-    std::shared_ptr<IAnalyticsSource> analytics;
-    std::optional<std::string> language;
-    std::string packageName;
-    std::int32_t dramaId = -1;
-    std::int32_t dramaSerial = -1;
-    DramaSex dramaSex{};
-    List<EpisodeInfo> episodeInfos;
-    List<ChapterInfo> chapterInfos;
-    List<ShopProduct> shopProducts;
-    List<ExchangeOffer> exchangeOffers;
-    List<AdBanner> adBanners;
-    std::optional<std::vector<ResourceFile>> resourceFiles;
-    std::optional<ConstantsMap> constants;
-    List<LanguageInfo> languages;
-    std::shared_ptr<storage::I18NData> texts;
-    std::optional<std::string> userIdentifier;
-    std::int32_t uploadCounter = 0;
-    std::shared_ptr<PackageRecord> dramaPackage;
+namespace service {
 
-    GameServiceConfig config;
-};
+const story::DramaData* HeldDrama(const GameService::State& state) {
+    return state.dramaPackage ? state.dramaPackage->drama.get() : nullptr;
+}
 
-namespace {
+bool IsHexDigest(std::string_view text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
 
-using StatePtr = std::shared_ptr<GameService::State>;
-using Failure = GameService::Failure;
-
-template <class T>
-bool WriteCache(std::string_view name, const T& value) {
-    storage::BinaryWriteOptions options;
-    options.compression = storage::BinaryCompression::Deflate;
-    auto bytes = BinarySerializer::Serialize(value, options);
-    if (bytes && UserDataStore::Write(name, *bytes)) return true;
-    Log::Warning("Game service: unable to write \"" + std::string(name) + "\"");
-    return false;
+bool IsWebAddress(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
 }
 
 const LanguageInfo* FindLanguage(const List<LanguageInfo>& languages, const std::optional<std::string>& title) {
@@ -158,13 +125,6 @@ void LoadTexts(GameService::State& state) {
     if (state.texts) return;
     storage::RegisterStorageRecords();
     state.texts = BinarySerializer::Deserialize<storage::I18NData>(UserDataStore::Read(GameService::kTextsFile));
-}
-
-void LoadConstants(GameService::State& state) {
-    if (state.constants) return;
-    auto bytes = UserDataStore::Read(GameService::kConstantsFile);
-    if (!bytes) return;
-    state.constants = BinarySerializer::DeserializeValue<ConstantsMap>(*bytes);
 }
 
 UserState ConvertStatus(const GameService::State& state, const UserStatus& status) {
@@ -184,18 +144,10 @@ UserState ConvertStatus(const GameService::State& state, const UserStatus& statu
     return user;
 }
 
-void SetLanguageOf(const StatePtr& state, std::string title, std::function<void()> onResult, Failure onFailure) {
-    const LanguageInfo* entry = FindLanguage(state->languages, title);
-    if (!entry) return onFailure(std::string(GameService::kFailureLanguageNotFound) + title);
-    state->language = std::move(title);
-    state->resourceFiles.reset();
-    state->apiClient.SendLanguageSet(
-        entry->id, [onResult](LanguageSetResponse) { onResult(); }, std::move(onFailure));
+UserState ConvertStatus(const GameService::State& state, const Nullable<UserStatus>& status) {
+    return status ? ConvertStatus(state, *status) : UserState{};
 }
 
-// ---- resource list ----
-
-// The list, or none when the answer held none.
 void FetchResources(const StatePtr& state, std::function<void(std::optional<std::vector<ResourceFile>>)> onResult,
                     Failure onFailure) {
     if (state->resourceFiles) return onResult(state->resourceFiles);
@@ -225,6 +177,38 @@ void FetchResources(const StatePtr& state, std::function<void(std::optional<std:
             onResult(state->resourceFiles);
         },
         std::move(onFailure));
+}
+
+}  // namespace service
+
+namespace {
+
+using namespace service;
+
+template <class T>
+bool WriteCache(std::string_view name, const T& value) {
+    storage::BinaryWriteOptions options;
+    options.compression = storage::BinaryCompression::Deflate;
+    auto bytes = BinarySerializer::Serialize(value, options);
+    if (bytes && UserDataStore::Write(name, *bytes)) return true;
+    Log::Warning("Game service: unable to write \"" + std::string(name) + "\"");
+    return false;
+}
+
+void LoadConstants(GameService::State& state) {
+    if (state.constants) return;
+    auto bytes = UserDataStore::Read(GameService::kConstantsFile);
+    if (!bytes) return;
+    state.constants = BinarySerializer::DeserializeValue<ConstantsMap>(*bytes);
+}
+
+void SetLanguageOf(const StatePtr& state, std::string title, std::function<void()> onResult, Failure onFailure) {
+    const LanguageInfo* entry = FindLanguage(state->languages, title);
+    if (!entry) return onFailure(std::string(GameService::kFailureLanguageNotFound) + title);
+    state->language = std::move(title);
+    state->resourceFiles.reset();
+    state->apiClient.SendLanguageSet(
+        entry->id, [onResult](LanguageSetResponse) { onResult(); }, std::move(onFailure));
 }
 
 // ---- drama package ----

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/api/GameServiceHarness.h"
 #include "tools/sim-server/SimWorld.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -37,6 +38,7 @@ using tools::sim::testing::kGuid;
 using tools::sim::testing::kPackage;
 using tools::sim::testing::kSecret;
 using tools::sim::testing::kUuid;
+using testing::LoginOutcome;
 using tools::sim::testing::SimWorld;
 using tools::sim::testing::SmallFixture;
 
@@ -96,113 +98,25 @@ Names AddPackage(SimFixture& fixture, const PackageShape& shape) {
     return names;
 }
 
-struct LoginOutcome {
-    std::shared_ptr<story::DramaData> drama;
-    std::optional<GameConstants> constants;
-    std::optional<LoginData> login;
-    std::optional<UserState> user;
-    std::optional<std::string> failure;
-    bool Done() const { return constants.has_value() || failure.has_value(); }
-};
-
-class Harness {
+class Harness : public testing::ServiceHarness {
 public:
-    explicit Harness(PackageShape shape = {}, std::function<void(SimFixture&)> adjust = nullptr) {
-        sim_ = std::make_unique<SimWorld>(SimWorld::DefaultOptions(), [&](SimFixture& fixture) {
-            names_ = AddPackage(fixture, shape);
-            if (adjust) adjust(fixture);
-        });
-        service_ = NewService(kPackage);
-    }
-    ~Harness() {
-        service_.reset();
-        sim_.reset();
-    }
+    explicit Harness(PackageShape shape = {}, std::function<void(SimFixture&)> adjust = nullptr)
+        : Harness(std::make_shared<Names>(), std::move(shape), std::move(adjust)) {}
 
-    std::unique_ptr<GameService> NewService(const std::string& package) {
-        GameServiceConfig config;
-        config.apiUrl = Server().ApiUrl();
-        config.tokenUrl = Server().TokenUrl();
-        config.clientSecret = kSecret;
-        config.appVersion = "1.0.0";
-        config.deviceName = "Pixel";
-        config.countryCode = "JP";
-        config.onUserId = [this](const NullableString& id) { userIds_.push_back(id); };
-        return std::make_unique<GameService>(package, kUuid, kGuid, nullptr, std::move(config));
-    }
-
-    bool RunUntil(const std::function<bool()>& done) { return sim_->RunUntil(done); }
-
-    // Runs one operation to its end; the failure text, or none.
-    template <class Start>
-    std::optional<std::string> Run(Start start) {
-        bool done = false;
-        std::optional<std::string> failure;
-        start([&done] { done = true; }, [&](std::string text) {
-            failure = std::move(text);
-            done = true;
-        });
-        EXPECT_TRUE(RunUntil([&] { return done; })) << "no answer within the time limit";
-        return failure;
-    }
-
-    std::optional<std::string> SelectLanguage(GameService& service, const std::string& title = "English") {
-        auto failure = Run([&](auto ok, auto fail) {
-            service.DownloadLanguageList([ok](std::vector<std::string>) { ok(); }, fail);
-        });
-        if (failure) return failure;
-        return Run([&](auto ok, auto fail) { service.SetLanguage(title, ok, fail); });
-    }
-
-    LoginOutcome Login(GameService& service, const std::string& package = kPackage) {
-        auto outcome = std::make_shared<LoginOutcome>();
-        service.Login(
-            std::nullopt, package, std::nullopt,
-            [outcome](std::shared_ptr<story::DramaData> drama, GameConstants constants, LoginData login,
-                      UserState user) {
-                outcome->drama = std::move(drama);
-                outcome->constants = constants;
-                outcome->login = std::move(login);
-                outcome->user = std::move(user);
-            },
-            [outcome](std::string text) { outcome->failure = std::move(text); });
-        EXPECT_TRUE(RunUntil([&] { return outcome->Done(); })) << "no login answer";
-        return *outcome;
-    }
-
-    // Language list, language set and texts, then the login: the start sequence's order.
-    LoginOutcome SelectAndLogin() {
-        auto failure = SelectLanguage(*service_);
-        if (!failure) failure = Texts(*service_);
-        if (failure) return LoginOutcome{nullptr, std::nullopt, std::nullopt, std::nullopt, failure};
-        return Login(*service_);
-    }
-    std::optional<std::string> Texts(GameService& service) {
-        return Run([&](auto ok, auto fail) { service.DownloadI18N([ok](TextMap) { ok(); }, fail); });
-    }
-
-    int CallsWith(std::string_view code) {
-        int count = 0;
-        for (const auto& call : Server().Calls())
-            count += std::count(call.operations.begin(), call.operations.end(), code) > 0 ? 1 : 0;
-        return count;
-    }
     int ContentRequests() {
         return Server().ContentRequests(names_.manifest) + Server().ContentRequests(names_.drama);
     }
-
-    GameService& Service() { return *service_; }
-    SimServer& Server() { return sim_->Server(); }
     const Names& ContentNames() const { return names_; }
-    const std::vector<NullableString>& UserIds() const { return userIds_; }
 
 private:
-    plotwave::testing::TempDir data_{"gamesvc"};
-    UserDataStore::Scoped store_{UserDataStore(data_.Path())};
-    std::unique_ptr<SimWorld> sim_;
-    std::unique_ptr<GameService> service_;
+    Harness(std::shared_ptr<Names> names, PackageShape shape, std::function<void(SimFixture&)> adjust)
+        : ServiceHarness([names, shape, adjust](SimFixture& fixture) {
+              *names = AddPackage(fixture, shape);
+              if (adjust) adjust(fixture);
+          }),
+          names_(*names) {}
+
     Names names_;
-    std::vector<NullableString> userIds_;
 };
 
 TEST(GameServiceLogin, DownloadsThePackageThenServesItFromDramaDat) {
