@@ -13,6 +13,7 @@
 //
 // The app hands in what its build configuration and its platform fronts know (GameServiceConfig): this library
 // sits below the app. Never logs the client secret, the device's guid, the token or a request body.
+//
 // Progress: the save upload and load (the server save converted, an older save form and its remap table
 // included), episode reset, chapter end, next chapter, jump and restarts, and the ticket price of a chapter, all on
 // save slot 1. Shop: the login's shop lists as views, exchanges, store receipts and their confirmation, in-story
@@ -269,7 +270,7 @@ public:
         "Unable to load game progress: episode data is not loaded";
     static constexpr std::string_view kFailureNoNextChapter = "Next chapter not found";
     static std::string ChapterNotFound(const storage::Text& id) { return "Chapter " + id.value_or("") + " not found"; }
-    static constexpr std::string_view kFailureProductNotFound = "Product with id ";  // + id + " not Found"
+    static std::string ProductNotFound(const std::string& id) { return "Product with id " + id + " not Found"; }
     static constexpr std::string_view kFailureNoLocalProducts = "Unable to get local products";
     static constexpr std::string_view kFailureInvalidLocalProduct = "Invalid local product";
     static constexpr std::string_view kFailureLocalProductNotFound = "Local product not found";

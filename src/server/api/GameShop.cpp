@@ -116,7 +116,7 @@ void GameService::RequestExchange(std::string offerId, std::function<void(UserSt
         const auto& entry = (*state_->exchangeOffers)[static_cast<std::size_t>(*position)];
         if (entry) offer = &*entry;
     }
-    if (!offer) return onFailure(std::string(kFailureProductNotFound) + offerId + " not Found");
+    if (!offer) return onFailure(ProductNotFound(offerId));
     auto state = state_;
     state->apiClient.SendExchange(
         offer->asset_id, offer->asset_num, static_cast<std::int32_t>(offer->ex_asset_group_id), offer->ex_asset_num,

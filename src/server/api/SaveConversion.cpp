@@ -60,9 +60,9 @@ namespace {
 
 // The 0-based index of the record's 1-based place, found or not.
 ChapterIndex RecordPlace(const story::DramaData* drama, const ServerSaveRecord& record) {
+    if (record.story_id < 1 || record.chapter_id < 1) return {};
     ChapterIndex index{record.story_id - 1, record.chapter_id - 1};
-    if (record.story_id < 1 || record.chapter_id < 1 || !ChapterAt(drama, index)) return {};
-    return index;
+    return ChapterAt(drama, index) ? index : ChapterIndex{};
 }
 
 std::string InvariantText(float value) {

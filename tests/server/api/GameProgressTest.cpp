@@ -494,6 +494,8 @@ TEST(GameProgressConvert, HostileDataTextsFallThroughToTheOlderFormOrNone) {
         {"JSON save whose chapter is gone, place outside", 0, 0,
          R"({"episodeId":"ep9","chapterId":"ep9-ch1","variables":{}})", nullptr, false, std::nullopt},
         {"negative place", -1, -1, "", nullptr, false, std::nullopt},
+        {"extreme place", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+         R"({"svar":{}})", nullptr, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
