@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "storage/BinarySerializer.h"
 #include "storage/SaveDataJson.h"
 
@@ -58,6 +60,35 @@ std::int32_t ServerEpisodeId(const List<EpisodeInfo>& episodes, ChapterIndex ind
 
 namespace {
 
+// Walks a text once, in linear time, and stops at the first syntax error or past kMaxSaveKeys object members: the
+// ordered JSON reader of the save records takes time that grows with the square of an object's member count.
+class MemberCount final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return ++members_ <= kMaxSaveKeys; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    std::size_t members_ = 0;
+};
+
+// Text worth handing to the JSON readers: within both caps and well-formed.
+bool Readable(const std::string& text) {
+    if (text.empty() || text.size() > kMaxSaveText) return false;
+    MemberCount count;
+    return nlohmann::json::sax_parse(text, &count, nlohmann::json::input_format_t::json, true, false);
+}
+
 // The 0-based index of the record's 1-based place, found or not.
 ChapterIndex RecordPlace(const story::DramaData* drama, const ServerSaveRecord& record) {
     if (record.story_id < 1 || record.chapter_id < 1) return {};
@@ -112,9 +143,9 @@ std::shared_ptr<storage::SaveData> OlderForm(const story::DramaData* drama, cons
 
 ConvertedSave ConvertServerSave(const story::DramaData* drama, const ServerSaveRecord& record,
                                 const storage::Text& nickname) {
-    // Text beyond the cap is not parsed at all, as if it were unreadable.
+    // Text beyond the caps, or no JSON at all, is not read further, as if it were unreadable.
     std::optional<std::string> data;
-    if (record.data && !record.data->empty() && record.data->size() <= kMaxSaveText) data = record.data;
+    if (record.data && Readable(*record.data)) data = record.data;
     if (data)
         if (auto save = JsonForm(drama, record, *data)) return ConvertedSave{std::move(save), false};
     auto save = OlderForm(drama, record, data, nickname);

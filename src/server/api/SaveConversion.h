@@ -7,7 +7,8 @@
 //   server episode id   "episode_id" of the login's episode entry at the episode index; 0 when there is none
 //
 // A server save's "data" is outside input: text that is no JSON, members of another kind, deep nesting, invalid
-// UTF-8 or more than kMaxSaveText bytes never throw; they fall through to the older form, or to none.
+// UTF-8, more than kMaxSaveText bytes or more than kMaxSaveKeys members never throw or stall; they fall through to
+// the older form, or to none.
 //
 // Index: chapter terms · server save conversion · remap tables.
 
@@ -50,8 +51,9 @@ std::int32_t ServerEpisodeId(const List<EpisodeInfo>& episodes, ChapterIndex ind
 
 // ---- server save conversion -----------------------------------------------------------------------------------
 
-// Longer "data" texts are not read: they count as unreadable.
+// Longer "data" texts, or texts with more object members in all, are not read: they count as unreadable.
 inline constexpr std::size_t kMaxSaveText = 4u << 20;
+inline constexpr std::size_t kMaxSaveKeys = 10000;
 
 struct ConvertedSave {
     std::shared_ptr<storage::SaveData> save;  // none: the record names no place in the drama

@@ -470,6 +470,9 @@ TEST(GameProgressConvert, HostileDataTextsFallThroughToTheOlderFormOrNone) {
     ASSERT_TRUE(drama);
     std::string deep(200000, '[');
     std::string huge = R"({"svar":{"a":")" + std::string(kMaxSaveText, 'x') + R"("}})";
+    std::string crowded = R"({"svar":{)";
+    for (std::size_t i = 0; i <= kMaxSaveKeys; ++i) crowded += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"v\"";
+    crowded += "}}";
     struct Case {
         const char* name;
         std::int32_t story, chapter;
@@ -489,6 +492,8 @@ TEST(GameProgressConvert, HostileDataTextsFallThroughToTheOlderFormOrNone) {
         {"deep nesting inside the variables", 1, 1, R"({"svar":{"a":"b","c":)" + deep, "ep1-ch1", true, VariableMap{}},
         {"invalid UTF-8", 2, 1, "{\"svar\":{\"a\":\"\xFF\xFE\"}}", "ep2-ch1", true, VariableMap{}},
         {"too long", 2, 2, huge, "ep2-ch2", true, VariableMap{}},
+        {"too many members", 2, 2, crowded, "ep2-ch2", true, VariableMap{}},
+        {"trailing text", 2, 2, R"({"svar":{"a":"b"}} x)", "ep2-ch2", true, VariableMap{}},
         {"fvar out of range", 1, 1, R"({"fvar":{"big":1e300,"ok":-0.5}})", "ep1-ch1", true, VariableMap{{"ok", "-0.5"}}},
         {"place outside the drama", 3, 1, R"({"svar":{"a":"b"}})", nullptr, false, std::nullopt},
         {"JSON save whose chapter is gone, place outside", 0, 0,
