@@ -58,28 +58,37 @@ W* Widget(SceneObject& layer, std::string_view name) {
     return object->AddComponent<W>();
 }
 
-// The open list of a dropdown: one button per option, stacked under the dropdown.
+// The open list of a dropdown: one button per option, hanging below the dropdown and drawn over the rest of its
+// dialog (the list is the dialog's last child).
 void MakeDropdownList(tk::Dropdown& dropdown) {
+    static constexpr float kItemHeight = 40;
     dropdown.makeList = [](tk::Dropdown& d) {
-        SceneObject* list = d.GetWorld().CreateObject("Options", &d.Owner());
+        SceneObject* panel = d.Owner().Parent();
+        SceneObject* list = d.GetWorld().CreateObject("Options", panel ? panel : &d.Owner());
+        const tk::RectTransform& box = tk::RectOf(d.Owner());
         tk::RectTransform& rect = tk::RectOf(*list);
-        rect.SetAnchorMin({0, 0});
-        rect.SetAnchorMax({1, 0});
+        rect.SetAnchorMin(box.AnchorMin());
+        rect.SetAnchorMax(box.AnchorMax());
         rect.SetPivot({0.5f, 1});
-        rect.SetSizeDelta({0, 40.0f * static_cast<float>(d.options.size())});
+        rect.SetAnchoredPosition({box.AnchoredPosition().x, box.AnchoredPosition().y - box.GetRect().height * box.Pivot().y});
+        rect.SetSizeDelta({box.GetRect().width, kItemHeight * static_cast<float>(d.options.size())});
         list->AddComponent<tk::Image>()->SetColor({0.1f, 0.1f, 0.1f, 0.95f});
-        list->AddComponent<tk::VerticalLayoutGroup>()->childControlHeight = true;
         return list;
     };
     dropdown.makeItem = [](SceneObject& list, int index, const std::string& option) {
         SceneObject* item = list.GetWorld().CreateObject("Option" + std::to_string(index), &list);
-        tk::RectOf(*item).SetSizeDelta({0, 40});
+        tk::RectTransform& rect = tk::RectOf(*item);
+        rect.SetAnchorMin({0, 1});
+        rect.SetAnchorMax({1, 1});
+        rect.SetPivot({0.5f, 1});
+        rect.SetAnchoredPosition({0, -kItemHeight * static_cast<float>(index)});
+        rect.SetSizeDelta({0, kItemHeight});
         item->AddComponent<tk::Image>()->SetColor({0.2f, 0.2f, 0.2f, 1});
         SceneObject* label = list.GetWorld().CreateObject("Text", item);
-        tk::RectTransform& rect = tk::RectOf(*label);
-        rect.SetAnchorMin({0, 0});
-        rect.SetAnchorMax({1, 1});
-        rect.SetSizeDelta({0, 0});
+        tk::RectTransform& labelRect = tk::RectOf(*label);
+        labelRect.SetAnchorMin({0, 0});
+        labelRect.SetAnchorMax({1, 1});
+        labelRect.SetSizeDelta({0, 0});
         tk::Text* text = label->AddComponent<tk::Text>();
         text->SetText(option);
         text->raycastTarget = false;
@@ -113,6 +122,7 @@ DialogWidgets AttachDialogWidgets(SceneObject& layer) {
         SceneObject& o = i->Owner();
         i->_message = PartOf<tk::Text>(o, "Message");
         i->_inputField = PartOf<tk::InputField>(o, "Field");
+        if (i->_inputField && !i->_inputField->textComponent) i->_inputField->textComponent = PartOf<tk::Text>(o, "Field/Text");
         i->_buttonText = PartOf<tk::Text>(o, "Ok/Text");
         Wire(o, "Ok", i, &ModalInput::OnOK);
         i->_closeBtn = Wire(o, "Close", i, &ModalInput::OnClose);
@@ -166,7 +176,13 @@ DialogWidgets AttachDialogWidgets(SceneObject& layer) {
         r->_cancelText = PartOf<tk::Text>(o, "Cancel/Text");
         if (SceneObject* stars = Part(o, "Stars")) {
             for (SceneObject* star : stars->Children()) {
-                if (tk::Toggle* toggle = star->GetComponent<tk::Toggle>()) r->_stars.emplace_back(toggle);
+                tk::Toggle* toggle = star->GetComponent<tk::Toggle>();
+                if (!toggle) continue;
+                // An included layout cannot name its own objects in references: the check mark is wired here.
+                if (!toggle->graphic) {
+                    if (SceneObject* check = star->FindChild("Check")) toggle->graphic = check->GetComponent<tk::Graphic>();
+                }
+                r->_stars.emplace_back(toggle);
             }
         }
         Wire(o, "Submit", r, &ModalReview::OnOK);

@@ -47,7 +47,7 @@ private:
     void ShowBonus(int rubies, const char* title, const char* one, const char* many, std::function<void()> action);
 };
 
-// The text of `key` with every "{0}" replaced by `value`; any other brace is kept as it is.
+// `text` with every "{0}" replaced by `value`; any other brace is kept as it is, never an error.
 std::string FormatText(const std::string& text, std::string_view value);
 
 }  // namespace plotwave::ui
