@@ -28,3 +28,5 @@ if(PLOTWAVE_BENCH)
   find_package(benchmark REQUIRED)
   find_package(msgpack REQUIRED CONFIG)                        # MessagePack comparison
 endif()
+pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)  # engine video player
+find_program(PLOTWAVE_FFMPEG ffmpeg)  # test clips of the video tests

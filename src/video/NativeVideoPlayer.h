@@ -1,22 +1,31 @@
 #pragma once
-// NativeVideoPlayer: turns a video file, address or byte array into a texture, through the back-end kind chosen
-// for the run (NullVideoBackend until a real one is installed). The story's Audio module sets the master volume;
-// the video node draws Texture().
+// NativeVideoPlayer: turns one video (a local file, an "http://" or "https://" address, or the video's bytes) into a
+// texture its caller draws, with play, pause, release and volume. The back-end kind is chosen once per run, at the
+// first load: the Android plugin when it is available, else libVLC when it is available (never, here), else the
+// engine's own player. The video node owns one player per node; the story's Audio module sets the master volume.
 //
-// A loaded player is stepped every frame by a hidden scene object named "VideoPlayer" of the current world. When it
-// is released, that object keeps the back-end for a few frames (a decoder may still be handing over its last
-// frame) and then releases it and goes.
+// Index: NativeVideoPlayer (loads, per-frame step, play state, release, volumes, the run's choice) ·
+// NativeVideoUpdater · NativeVideoReleaser · ContentHash
 //
+// Lifecycle: Idle (no back-end, ready) → a successful load → Loading (back-end attached, live, a hidden object
+// "VideoPlayer" steps the player, not ready) → the back-end's texture arrives → Ready → Release or a new load →
+// Idle. A released back-end is released by that object's NativeVideoReleaser on its fourth frame, after which the
+// object goes.
+//
+// Re-entrancy: the load callback is moved out before it runs, so it may load or release the same player.
 // Main thread only.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "video/IVideoBackend.h"
+#include "video/INativeVideoBackend.h"
 
 namespace plotwave::platform {
 class SceneObject;
@@ -24,13 +33,17 @@ class SceneObject;
 
 namespace plotwave::video {
 
+// The MD5 digest of the bytes as 32 lower-case hexadecimal digits: the name of a video's temporary copy.
+std::string ContentHash(std::span<const uint8_t> bytes);
+
+// "<temporary cache>/<ContentHash>.mp4" holding `bytes`: written (atomically) unless a file there already holds
+// them. None when it cannot be written, with the reason in `error`.
+std::optional<std::filesystem::path> TemporaryVideoCopy(std::span<const uint8_t> bytes, std::string& error);
+
 class NativeVideoPlayer {
 public:
-    using BackendFactory = std::function<std::unique_ptr<IVideoBackend>()>;
+    using BackendFactory = std::function<std::unique_ptr<INativeVideoBackend>()>;
     using OnLoaded = std::function<void()>;
-
-    // Frames a released back-end is kept before it is released.
-    static constexpr int kReleaseDelayFrames = 3;
 
     // Volume 1, nothing loaded.
     NativeVideoPlayer();
@@ -39,51 +52,87 @@ public:
     NativeVideoPlayer(const NativeVideoPlayer&) = delete;
     NativeVideoPlayer& operator=(const NativeVideoPlayer&) = delete;
 
-    // The back-end kind of this run (null: NullVideoBackend). Players loaded before keep their back-ends.
-    static void SetBackendFactory(BackendFactory factory);
-
-    // Releases what the player held, then loads the bytes; true when loading has begun (onLoaded then runs once
-    // from a later frame step). A back-end that cannot take bytes gets them as a file in the temporary cache
-    // folder, named by their MD5 digest. No bytes, or a file that cannot be written: onLoaded at once, false.
+    // Releases what the player held, then loads the bytes. True: a back-end is loading and onLoaded runs once,
+    // later. A back-end that refuses bytes gets them as "<temporary cache>/<ContentHash>.mp4" (reused when its
+    // content matches). False (onLoaded has run): no bytes, or the copy could not be written.
     bool Load(std::span<const uint8_t> bytes, bool loop, OnLoaded onLoaded);
-    // The same for a file path or an "http://" / "https://" address. An empty path: false without onLoaded; a
-    // missing file or a refused source: onLoaded at once, false.
-    bool Load(const std::string& path, bool loop, OnLoaded onLoaded);
+    // The same for a file path or an "http://" / "https://" address. False without onLoaded for an empty path;
+    // false after onLoaded for a missing file or a refused file or address.
+    bool Load(const std::string& pathOrAddress, bool loop, OnLoaded onLoaded);
 
-    // Plays now when ready, else as soon as it is; nothing without a loaded back-end.
+    // Plays now when ready, else on the frame the texture arrives; nothing without a back-end.
     void Play();
+    // Pauses when ready; before that the video simply stays paused when it becomes ready.
     void Pause();
-    // Forgets the back-end (stopping it) and runs a still pending onLoaded once. Nothing when nothing is held.
+    // Leaves Loading or Ready: stops a playing back-end, hands it to the releaser and runs a pending onLoaded.
     void Release();
+    // The per-frame step (the player's NativeVideoUpdater calls it).
+    void Update();
 
-    // The per-frame step (the hidden object calls it).
-    void Step(float dt);
-
-    bool IsReady() const { return ready_; }
-    bool IsPlaying() const { return playing_; }
-    int Width() const;
-    int Height() const;
-    const std::shared_ptr<platform::Texture>& Texture() const { return texture_; }
-
-    // Per-player volume (1 until set); the back-end plays at volume × master volume.
-    float Volume() const { return volume_; }
+    // Applied at once as volume × master volume.
     void SetVolume(float volume);
-
+    float Volume() const { return volume_; }
     // The master volume of every player (1.0 until set; not clamped), applied at once to every live player.
     static void SetMasterVolume(float volume);
     static float MasterVolume();
 
-private:
-    bool Begin(std::unique_ptr<IVideoBackend> backend, OnLoaded onLoaded);
-    std::unique_ptr<IVideoBackend> MakeBackend() const;
+    // The delivered texture; null before it and once the released back-end has destroyed it.
+    std::shared_ptr<platform::Texture> Texture() const;
+    // The texture's size; 0 while there is none.
+    int Width() const;
+    int Height() const;
+    bool HasVideo() const { return backend_ != nullptr; }
+    bool IsReady() const { return ready_; }
+    bool IsPlaying() const { return playing_; }
 
-    std::unique_ptr<IVideoBackend> backend_;
-    std::shared_ptr<platform::Texture> texture_;
-    OnLoaded onLoaded_;
-    platform::Ref<platform::SceneObject> host_;
-    float volume_ = 1.0f;
-    bool ready_ = false;
+    // File and address loads use the engine back-end (the app itself never sets it).
+    static void SetForceEnginePlayer(bool force);
+
+    // Tests: the next choice is `factory` (not logged; usingEngine stays false), or the real choice again when
+    // `factory` is empty. Also clears the forced engine player.
+    static void SetChoiceForTests(BackendFactory factory);
+    // The number of players with an attached back-end.
+    static size_t LivePlayers();
+
+private:
+    static BackendFactory& Choose();
+    static std::unique_ptr<INativeVideoBackend> CreateBackend();
+    bool LoadPath(const std::string& pathOrAddress, bool loop, OnLoaded onLoaded);
+    bool Attach(std::unique_ptr<INativeVideoBackend> backend, OnLoaded onLoaded);
+    void ApplyVolume();
+    void RunPendingCallback();
+
+    std::unique_ptr<INativeVideoBackend> backend_;
+    platform::Ref<platform::SceneObject> holder_;
+    VideoTextureRef texture_;
     bool playing_ = false;
+    bool ready_ = true;
+    OnLoaded onLoaded_;
+    float volume_ = 1.0f;
+};
+
+// Steps its player every frame.
+class NativeVideoUpdater final : public platform::Component {
+public:
+    NativeVideoPlayer* player = nullptr;
+
+protected:
+    void Update() override;
+};
+
+// Holds a released back-end for three frames and releases it on the fourth (a decoder may still be handing over
+// its last frame), then destroys its object.
+class NativeVideoReleaser final : public platform::Component {
+public:
+    ~NativeVideoReleaser() override;
+    void Hold(std::unique_ptr<INativeVideoBackend> backend);
+
+protected:
+    void Update() override;
+
+private:
+    std::unique_ptr<INativeVideoBackend> backend_;
+    int count_ = 3;
 };
 
 }  // namespace plotwave::video

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
-#include "platform/codec/Md5.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fs/Files.h"
@@ -20,188 +19,317 @@ namespace plotwave::video {
 namespace {
 
 using platform::LogCapture;
+using platform::LogLevel;
 
-// Records what the player asks of it; ready and framed when the test says so.
-struct FakeState {
-    std::vector<std::string> calls;
-    float volume = -1;
-    bool ready = false;
-    bool takesData = true;
+// What the test scripts and what the player asked, shared by every fake the factory makes.
+struct Script {
+    bool takesFiles = true;
     bool takesUrls = true;
-    std::shared_ptr<platform::Texture> texture;
-    int released = 0;
+    bool takesData = true;
+    bool ready = false;
+    VideoTextureRef texture;  // handed out by GetTexture
+    std::vector<std::string> calls;
+    std::vector<float> volumes;
+    int made = 0;
 };
 
-class FakeBackend final : public IVideoBackend {
+class FakeBackend final : public INativeVideoBackend {
 public:
-    explicit FakeBackend(FakeState& state) : state_(state) {}
+    explicit FakeBackend(Script& script) : script_(script) { ++script_.made; }
     std::string_view TypeName() const override { return "FakeBackend"; }
-    BackendLoad LoadData(std::span<const uint8_t>, bool) override {
-        state_.calls.push_back("data");
-        return state_.takesData ? BackendLoad::Loaded : BackendLoad::NotImplemented;
+    VideoTextureRef GetTexture() const override { return script_.texture; }
+    bool LoadLocal(const std::string& path, bool loop) override {
+        script_.calls.push_back("local " + std::filesystem::path(path).filename().string() + (loop ? " loop" : ""));
+        return script_.takesFiles;
     }
-    BackendLoad LoadUrl(const std::string&, bool) override {
-        state_.calls.push_back("url");
-        return state_.takesUrls ? BackendLoad::Loaded : BackendLoad::Refused;
+    bool LoadUrl(const std::string& address, bool) override {
+        script_.calls.push_back("url " + address);
+        return script_.takesUrls;
     }
-    BackendLoad LoadFile(const std::string&, bool) override {
-        state_.calls.push_back("file");
-        return BackendLoad::Loaded;
+    bool LoadData(std::span<const uint8_t> bytes, bool) override {
+        script_.calls.push_back("data " + std::to_string(bytes.size()));
+        return script_.takesData;
     }
-    void Step(float) override {}
-    bool IsReady() const override { return state_.ready; }
-    std::shared_ptr<platform::Texture> Texture() const override { return state_.texture; }
-    void Play() override { state_.calls.push_back("play"); }
-    void Pause() override { state_.calls.push_back("pause"); }
-    void Stop() override { state_.calls.push_back("stop"); }
-    void SetVolume(float volume) override { state_.volume = volume; }
-    void Release() override { ++state_.released; }
+    bool IsReady() const override { return script_.ready; }
+    void SetVolume(float volume) override { script_.volumes.push_back(volume); }
+    void Play() override { script_.calls.push_back("play"); }
+    void Pause() override { script_.calls.push_back("pause"); }
+    void Stop() override { script_.calls.push_back("stop"); }
+    void Update() override {}
+    void Release() override {
+        script_.calls.push_back("release");
+        if (script_.texture) script_.texture->texture.reset();  // as a real back-end destroys its texture
+    }
 
 private:
-    FakeState& state_;
+    Script& script_;
 };
 
 class NativeVideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folders.emplace(platform::Folders::RootedIn(root));
+        folders.emplace(std::make_shared<platform::Folders>(platform::Folders::RootedIn(temp.Path())));
         NativeVideoPlayer::SetMasterVolume(1.0f);
+        NativeVideoPlayer::SetChoiceForTests([this] { return std::make_unique<FakeBackend>(script); });
     }
     void TearDown() override {
-        NativeVideoPlayer::SetBackendFactory(nullptr);
+        NativeVideoPlayer::SetChoiceForTests(nullptr);
         NativeVideoPlayer::SetMasterVolume(1.0f);
-        folders.reset();
+        platform::Files::SetBeforeRenameHookForTests(nullptr);
     }
-    void UseFake() {
-        NativeVideoPlayer::SetBackendFactory([this] { return std::make_unique<FakeBackend>(fake); });
-    }
-    std::string MakeFile(const char* name) {
-        const auto path = root / name;
+    std::string MakeFile(const std::string& name) {
+        const auto path = temp.Path() / name;
         std::ofstream(path) << "video";
         return path.string();
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) world->Loop().Step(1.0 / 30);
     }
+    void DeliverTexture(int width, int height) {
+        script.texture = std::make_shared<VideoTexture>();
+        script.texture->texture = platform::Texture2D::Solid(width, height, 0, 0, 0, 255);
+        script.ready = true;
+    }
+    std::filesystem::path CopyOf(std::span<const uint8_t> bytes) const {
+        return platform::Folders::Current().temporaryCache / (ContentHash(bytes) + ".mp4");
+    }
 
+    Script script;  // outlives the world, whose releasers still hold fakes
     platform::ScopedWorld world;
     plotwave::testing::TempDir temp{"video"};
-    const std::filesystem::path& root = temp.Path();
     std::optional<platform::Folders::Scoped> folders;
-    FakeState fake;
 };
 
-TEST_F(NativeVideoPlayerTest, AFileLoadsPlaysWhenReadyAndReportsOnce) {
-    UseFake();
+TEST_F(NativeVideoPlayerTest, PlayBeforeTheFirstFrameStartsOnTheFrameTheTextureArrives) {
     NativeVideoPlayer player;
     int loaded = 0;
     ASSERT_TRUE(player.Load(MakeFile("clip.mp4"), true, [&] { ++loaded; }));
+    EXPECT_TRUE(player.HasVideo());
+    EXPECT_FALSE(player.IsReady());
     EXPECT_NE(world->FindObject("VideoPlayer"), nullptr);
     player.Play();
     Frames(2);
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(player.Width(), 0);
-    fake.texture = platform::Texture2D::Solid(16, 8, 0, 0, 0, 255);
-    fake.ready = true;
-    Frames(2);
+    DeliverTexture(16, 8);
+    Frames(1);
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(player.IsReady());
     EXPECT_EQ(player.Width(), 16);
     EXPECT_EQ(player.Height(), 8);
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"file", "play"}));
+    Frames(2);
+    EXPECT_EQ(loaded, 1);
+    player.Pause();
     player.Pause();
     player.Play();
     player.Play();
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"file", "play", "pause", "play"}));
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"local clip.mp4 loop", "play", "pause", "play"}));
 }
 
-TEST_F(NativeVideoPlayerTest, LoadFailures) {
-    UseFake();
+TEST_F(NativeVideoPlayerTest, PauseBeforeTheFirstFrameSendsNothingAndTheVideoStaysPaused) {
+    NativeVideoPlayer player;
+    ASSERT_TRUE(player.Load(MakeFile("clip.mp4"), false, nullptr));
+    player.Play();
+    player.Pause();
+    DeliverTexture(4, 4);
+    Frames(2);
+    EXPECT_TRUE(player.IsReady());
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"local clip.mp4"}));
+}
+
+TEST_F(NativeVideoPlayerTest, ReleaseBeforeTheFirstFrameRunsTheCallbackOnceAndReleasesOnTheFourthFrame) {
     NativeVideoPlayer player;
     int loaded = 0;
-    EXPECT_FALSE(player.Load(std::string(), false, [&] { ++loaded; }));
-    EXPECT_EQ(loaded, 0);
-    EXPECT_FALSE(player.Load((root / "missing.mp4").string(), false, [&] { ++loaded; }));
-    EXPECT_EQ(loaded, 1);
-    EXPECT_FALSE(player.Load(std::span<const uint8_t>(), false, [&] { ++loaded; }));
-    EXPECT_EQ(loaded, 2);
-    EXPECT_EQ(world->FindObject("VideoPlayer"), nullptr);
-    player.Play();  // nothing loaded: nothing happens
-    EXPECT_FALSE(player.IsPlaying());
-}
-
-TEST_F(NativeVideoPlayerTest, BytesABackEndCannotTakeGoThroughATemporaryFile) {
-    LogCapture log;
-    NativeVideoPlayer player;  // the null back-end takes files only
-    const std::vector<uint8_t> bytes{1, 2, 3, 4, 5};
-    const auto file = root / "cache" / (platform::Md5::HexOf(bytes) + ".mp4");
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "x";  // cut short by an earlier run: written again
-    int loaded = 0;
-    EXPECT_TRUE(player.Load(bytes, false, [&] { ++loaded; }));
-    EXPECT_TRUE(log.Contains("NativeVideoPlayer: LoadData is not implemented by NullVideoBackend, using fallback"));
-    EXPECT_EQ(std::filesystem::file_size(file), bytes.size());
-    Frames(1);
-    EXPECT_EQ(loaded, 1);  // ready without a frame: still reported
-    EXPECT_FALSE(player.IsReady());
-
-    EXPECT_FALSE(player.Load(std::string("https://example.invalid/v.mp4"), false, [&] { ++loaded; }));
-    EXPECT_TRUE(log.Contains("NativeVideoPlayer: LoadUrl is not implemented by NullVideoBackend, using fallback"));
-    EXPECT_EQ(loaded, 2);
-
-    // The same bytes again: the file is reused as it is; a file of the right size but other content is replaced.
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-    std::filesystem::last_write_time(file, old);
-    EXPECT_TRUE(player.Load(bytes, false, {}));
-    EXPECT_EQ(std::filesystem::last_write_time(file), old);
-    std::ofstream(file, std::ios::binary) << "abcde";
-    EXPECT_TRUE(player.Load(bytes, false, {}));
-    const auto written = platform::Files::Read(file);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(*written, bytes);
-}
-
-TEST_F(NativeVideoPlayerTest, AnAddressTheBackEndRefusesIsLoggedAndReported) {
-    UseFake();
-    fake.takesUrls = false;
-    LogCapture log;
-    NativeVideoPlayer player;
-    int loaded = 0;
-    EXPECT_FALSE(player.Load(std::string("http://example.invalid/v.mp4"), false, [&] { ++loaded; }));
-    EXPECT_EQ(loaded, 1);
-    EXPECT_TRUE(log.Contains("NativeVideoPlayer: LoadUrl is not implemented by FakeBackend, using fallback"));
-    EXPECT_EQ(world->FindObject("VideoPlayer"), nullptr);
-}
-
-TEST_F(NativeVideoPlayerTest, MasterVolumeReachesEveryLivePlayer) {
-    UseFake();
-    NativeVideoPlayer player;
-    player.SetVolume(0.5f);
-    ASSERT_TRUE(player.Load(std::vector<uint8_t>{1}, false, {}));
-    EXPECT_FLOAT_EQ(fake.volume, 0.5f);
-    NativeVideoPlayer::SetMasterVolume(0.5f);
-    EXPECT_FLOAT_EQ(fake.volume, 0.25f);
-    EXPECT_FLOAT_EQ(NativeVideoPlayer::MasterVolume(), 0.5f);
+    ASSERT_TRUE(player.Load(MakeFile("clip.mp4"), false, [&] { ++loaded; }));
+    player.Play();
     player.Release();
-    NativeVideoPlayer::SetMasterVolume(1.0f);
-    EXPECT_FLOAT_EQ(fake.volume, 0.25f);  // released players are not live
+    EXPECT_EQ(loaded, 1);
+    EXPECT_FALSE(player.HasVideo());
+    EXPECT_TRUE(player.IsReady());
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(NativeVideoPlayer::LivePlayers(), 0u);
+    EXPECT_EQ(script.calls.back(), "stop");
+    for (int frame = 1; frame <= 3; ++frame) {
+        Frames(1);
+        EXPECT_NE(script.calls.back(), "release") << "frame " << frame;
+    }
+    Frames(1);
+    EXPECT_EQ(script.calls.back(), "release");
+    Frames(1);
+    EXPECT_EQ(world->FindObject("VideoPlayer"), nullptr) << "the holder goes once its back-end is released";
+    player.Release();
+    EXPECT_EQ(loaded, 1);
 }
 
-TEST_F(NativeVideoPlayerTest, ReleaseReportsAPendingLoadAndFreesTheBackEndFramesLater) {
-    UseFake();
-    auto player = std::make_unique<NativeVideoPlayer>();
+TEST_F(NativeVideoPlayerTest, TheTextureReadsAsGoneOnceTheReleasedBackendDestroysIt) {
+    NativeVideoPlayer player;
+    ASSERT_TRUE(player.Load(MakeFile("clip.mp4"), false, nullptr));
+    DeliverTexture(32, 16);
+    Frames(1);
+    ASSERT_EQ(player.Width(), 32);
+    player.Release();
+    EXPECT_EQ(player.Width(), 32) << "still the back-end's until it is released";
+    Frames(4);
+    EXPECT_EQ(player.Texture(), nullptr);
+    EXPECT_EQ(player.Width(), 0);
+    EXPECT_EQ(player.Height(), 0);
+}
+
+TEST_F(NativeVideoPlayerTest, LoadFailuresTable) {
+    const std::string file = MakeFile("clip.mp4");
+    const std::string missing = (temp.Path() / "missing.mp4").string();
+    struct Case {
+        const char* name;
+        std::function<bool(NativeVideoPlayer&, NativeVideoPlayer::OnLoaded)> load;
+        int callbacks;
+        const char* logged;  // an information line, or none
+    };
+    const std::vector<uint8_t> none;
+    const std::vector<Case> cases = {
+        {"empty path", [](auto& p, auto cb) { return p.Load(std::string(), false, cb); }, 0, nullptr},
+        {"missing file", [&](auto& p, auto cb) { return p.Load(missing, false, cb); }, 1, nullptr},
+        {"no bytes", [&](auto& p, auto cb) { return p.Load(std::span<const uint8_t>(none), false, cb); }, 1, nullptr},
+        {"refused file",
+         [&](auto& p, auto cb) {
+             script.takesFiles = false;
+             return p.Load(file, false, cb);
+         },
+         1, nullptr},
+        {"refused address",
+         [&](auto& p, auto cb) {
+             script.takesUrls = false;
+             return p.Load(std::string("https://cdn.example/v.mp4"), false, cb);
+         },
+         1, "NativeVideoPlayer: LoadUrl is not implemented by FakeBackend, using fallback"},
+    };
+    for (const Case& c : cases) {
+        script = {};
+        LogCapture log;
+        NativeVideoPlayer player;
+        int loaded = 0;
+        EXPECT_FALSE(c.load(player, [&] { ++loaded; })) << c.name;
+        EXPECT_EQ(loaded, c.callbacks) << c.name;
+        EXPECT_FALSE(player.HasVideo()) << c.name;
+        EXPECT_EQ(NativeVideoPlayer::LivePlayers(), 0u) << c.name;
+        EXPECT_EQ(world->FindObject("VideoPlayer"), nullptr) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Info, "is not implemented"), c.logged ? 1u : 0u) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.name;
+        }
+        player.Play();
+        EXPECT_FALSE(player.IsPlaying()) << c.name << ": nothing loaded, nothing plays";
+    }
+}
+
+TEST_F(NativeVideoPlayerTest, RefusedBytesPlayFromTheirCopyNamedByTheDigestWrittenOnce) {
+    script.takesData = false;
+    int writes = 0;
+    platform::Files::SetBeforeRenameHookForTests([&](const std::filesystem::path&) {
+        ++writes;
+        return true;
+    });
+    const std::vector<uint8_t> bytes = {'f', 'a', 'k', 'e', ' ', 'v', 'i', 'd', 'e', 'o'};
+    LogCapture log;
+    NativeVideoPlayer player;
+    ASSERT_TRUE(player.Load(bytes, true, nullptr));
+    EXPECT_TRUE(log.Contains("NativeVideoPlayer: LoadData is not implemented by FakeBackend, using fallback"));
+    const std::filesystem::path copy = CopyOf(bytes);
+    EXPECT_EQ(copy.filename().string().size(), 32u + 4u);
+    EXPECT_EQ(platform::Files::Read(copy), bytes);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"data 10", "release", "local " + copy.filename().string() + " loop"}))
+        << "the refusing back-end is released by the file load's own release";
+    EXPECT_EQ(writes, 1);
+
+    ASSERT_TRUE(player.Load(bytes, false, nullptr));
+    EXPECT_EQ(writes, 1) << "a copy with the same content is reused";
+
+    ASSERT_TRUE(platform::Files::WriteAtomic(copy, std::string_view("cut")));
+    ASSERT_TRUE(player.Load(bytes, false, nullptr));
+    EXPECT_EQ(platform::Files::Read(copy), bytes) << "a changed copy is written again";
+}
+
+TEST_F(NativeVideoPlayerTest, ACopyThatCannotBeWrittenEndsTheLoadWithTheCallback) {
+    script.takesData = false;
+    std::filesystem::create_directories(platform::Folders::Current().temporaryCache.parent_path());
+    std::ofstream(platform::Folders::Current().temporaryCache) << "a file where the folder should be";
+    NativeVideoPlayer player;
     int loaded = 0;
-    ASSERT_TRUE(player->Load(MakeFile("clip.mp4"), false, [&] { ++loaded; }));
-    player->Play();
-    player->Release();
+    const std::vector<uint8_t> bytes = {1, 2, 3};
+    EXPECT_FALSE(player.Load(bytes, false, [&] { ++loaded; }));
     EXPECT_EQ(loaded, 1);
-    EXPECT_EQ(fake.calls.back(), "stop");
-    EXPECT_EQ(fake.released, 0);
-    player.reset();  // the hidden object keeps the back-end
-    Frames(NativeVideoPlayer::kReleaseDelayFrames + 1);
-    EXPECT_EQ(fake.released, 1);
-    EXPECT_EQ(world->FindObject("VideoPlayer"), nullptr);
+    EXPECT_TRUE(player.IsReady());
+    EXPECT_EQ(NativeVideoPlayer::LivePlayers(), 0u);
+    player.Release();
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"data 3", "release"}));
+}
+
+TEST_F(NativeVideoPlayerTest, LoadingAgainReleasesThePreviousVideoAndRunsItsCallback) {
+    NativeVideoPlayer player;
+    std::vector<std::string> order;
+    ASSERT_TRUE(player.Load(MakeFile("a.mp4"), false, [&] { order.push_back("a"); }));
+    ASSERT_TRUE(player.Load(MakeFile("b.mp4"), false, [&] { order.push_back("b"); }));
+    EXPECT_EQ(order, std::vector<std::string>{"a"});
+    EXPECT_EQ(NativeVideoPlayer::LivePlayers(), 1u);
+    DeliverTexture(2, 2);
+    Frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(NativeVideoPlayerTest, ACallbackMayLoadTheSamePlayerAgain) {
+    NativeVideoPlayer player;
+    const std::string second = MakeFile("b.mp4");
+    int firstRuns = 0, secondRuns = 0;
+    ASSERT_TRUE(player.Load(MakeFile("a.mp4"), false, [&] {
+        ++firstRuns;
+        player.Load(second, false, [&] { ++secondRuns; });
+    }));
+    player.Release();
+    EXPECT_EQ(firstRuns, 1);
+    EXPECT_TRUE(player.HasVideo()) << "the callback's own load stands";
+    DeliverTexture(2, 2);
+    Frames(1);
+    EXPECT_EQ(firstRuns, 1);
+    EXPECT_EQ(secondRuns, 1);
+}
+
+TEST_F(NativeVideoPlayerTest, ReadyWithoutATextureRunsTheCallbackAndKeepsAskingForTheTexture) {
+    NativeVideoPlayer player;
+    int loaded = 0;
+    ASSERT_TRUE(player.Load(MakeFile("clip.mp4"), false, [&] { ++loaded; }));
+    player.Play();
+    script.ready = true;
+    Frames(2);
     EXPECT_EQ(loaded, 1);
+    EXPECT_FALSE(player.IsReady());
+    EXPECT_EQ(player.Width(), 0);
+    EXPECT_EQ(player.Height(), 0);
+    DeliverTexture(8, 8);
+    Frames(1);
+    EXPECT_TRUE(player.IsReady());
+    EXPECT_EQ(player.Width(), 8);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(script.calls.back(), "play");
+}
+
+TEST_F(NativeVideoPlayerTest, VolumesReachBackendsAsTheProductAndMasterOnlyTouchesLivePlayers) {
+    NativeVideoPlayer::SetMasterVolume(0.5f);
+    NativeVideoPlayer live, idle;
+    live.SetVolume(0.8f);
+    ASSERT_TRUE(live.Load(MakeFile("clip.mp4"), false, nullptr));
+    ASSERT_EQ(script.volumes, std::vector<float>{0.4f});
+    idle.SetVolume(0.25f);  // nothing attached: nothing sent
+    NativeVideoPlayer::SetMasterVolume(2.0f);  // not clamped here
+    EXPECT_EQ(script.volumes, (std::vector<float>{0.4f, 1.6f}));
+    live.Release();
+    NativeVideoPlayer::SetMasterVolume(1.0f);
+    EXPECT_EQ(script.volumes.size(), 2u);
+    EXPECT_FLOAT_EQ(NativeVideoPlayer::MasterVolume(), 1.0f);
+}
+
+TEST_F(NativeVideoPlayerTest, ContentHashIsTheLowerCaseHexDigest) {
+    const std::string text = "abc";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    EXPECT_EQ(ContentHash(bytes), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// VideoDecoder: the picture stream of one video (a file, an "http://" or "https://" address, or bytes in memory)
+// decoded with FFmpeg into RGBA frames of a fixed size, rows bottom first as textures store them. One thread at a
+// time; the engine video player runs it on its decoder thread.
+//
+// Outside data: a picture size outside 1..kMaxSide is refused before anything is allocated, and a stream whose
+// pictures change size mid-way is scaled to the size it opened with, so a frame never outgrows its buffer.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct AVIOContext;
+struct SwsContext;
+
+namespace plotwave::platform {
+
+class VideoDecoder {
+public:
+    static constexpr int kMaxSide = 8192;
+
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // Opens a path or an address and its best picture stream; false with `error` set. While `abort` (optional)
+    // reads true, network waits give up, so another thread can stop a slow open or read.
+    bool Open(const std::string& source, std::string& error, const std::atomic<bool>* abort = nullptr);
+    // The same over bytes in memory, which must outlive the decoder.
+    bool OpenMemory(std::span<const uint8_t> bytes, std::string& error);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Bytes of one RGBA frame.
+    size_t FrameBytes() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
+    // Seconds from one picture to the next (1/25 when the stream does not say).
+    double FrameInterval() const { return frameInterval_; }
+
+    enum class Result { Frame, End, Error };
+    // The next picture into `rgba` (resized to FrameBytes()) and its time in seconds from the start of the stream.
+    Result Next(std::vector<uint8_t>& rgba, double& time, std::string& error);
+    // Back to the first picture; false when the stream cannot seek.
+    bool Rewind();
+    // Decodes the next picture without converting it (benchmarks compare against this).
+    Result NextRaw();
+
+private:
+    bool OpenStream(std::string& error);
+    Result Receive(std::string& error);
+    void Close();
+
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVIOContext* memoryIo_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    std::span<const uint8_t> memory_;
+    int64_t memoryPosition_ = 0;
+    int stream_ = -1;
+    int width_ = 0;
+    int height_ = 0;
+    double timeBase_ = 0;
+    int64_t startTime_ = 0;
+    double frameInterval_ = 1.0 / 25;
+    bool draining_ = false;
+    const std::atomic<bool>* abort_ = nullptr;
+
+    static int ReadMemory(void* opaque, uint8_t* buffer, int size);
+    static int64_t SeekMemory(void* opaque, int64_t offset, int whence);
+    static int Interrupted(void* opaque);
+};
+
+}  // namespace plotwave::platform

@@ -1,0 +1,275 @@
+#include "platform/video/VideoPlayer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/video/VideoDecoder.h"
+
+namespace plotwave::platform {
+
+// What the decoder thread and the main thread share; the fields below `mutex` only under it.
+struct VideoPlayer::Decoding {
+    struct Frame {
+        std::vector<uint8_t> rgba;
+        double time = 0;       // on the player's clock: loops add up
+        double mediaTime = 0;  // into the video
+        uint32_t epoch = 0;
+    };
+
+    std::string source;
+    bool looping = false;
+    std::atomic<bool> abort{false};
+    std::thread thread;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Frame> queue;
+    std::vector<std::vector<uint8_t>> spare;
+    uint32_t epoch = 0;  // asked for by the main thread; a new one restarts from the first frame
+    bool ended = false;
+    std::optional<std::string> error;
+    int width = 0;  // of every frame, once open
+    int height = 0;
+
+    void Run();
+};
+
+void VideoPlayer::Decoding::Run() {
+    VideoDecoder decoder;
+    std::string failure;
+    if (!decoder.Open(source, failure, &abort)) {
+        std::lock_guard lock(mutex);
+        error = failure;
+        return;
+    }
+    {
+        std::lock_guard lock(mutex);
+        width = decoder.Width();
+        height = decoder.Height();
+    }
+    uint32_t current = 0;
+    double offset = 0;  // clock time of the start of the current pass
+    double last = -1;   // media time of the last frame of this pass
+    bool any = false;
+    std::vector<uint8_t> buffer;
+    for (;;) {
+        bool rewind = false;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return abort || epoch != current || (!ended && queue.size() < kQueuedFrames); });
+            if (abort) return;
+            if (epoch != current) {
+                current = epoch;
+                ended = false;
+                rewind = true;
+            }
+            if (buffer.empty() && !spare.empty()) {
+                buffer = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (rewind) {
+            offset = 0;
+            last = -1;
+            if (!decoder.Rewind()) {
+                std::lock_guard lock(mutex);
+                ended = true;
+                continue;
+            }
+        }
+        double time = 0;
+        const VideoDecoder::Result result = decoder.Next(buffer, time, failure);
+        if (result == VideoDecoder::Result::Frame) {
+            any = true;
+            last = time;
+            std::lock_guard lock(mutex);
+            if (epoch == current)
+                queue.push_back({std::move(buffer), time + offset, time, current});
+            buffer.clear();
+            continue;
+        }
+        if (abort) return;
+        if (result == VideoDecoder::Result::Error && !any) {
+            std::lock_guard lock(mutex);
+            error = failure;
+            return;
+        }
+        if (looping && last >= 0 && decoder.Rewind()) {
+            offset += last + decoder.FrameInterval();
+            last = -1;
+            continue;
+        }
+        std::lock_guard lock(mutex);
+        ended = true;
+    }
+}
+
+VideoPlayer::VideoPlayer() = default;
+
+VideoPlayer::~VideoPlayer() { EndDecoding(); }
+
+void VideoPlayer::OnDestroy() { EndDecoding(); }
+
+void VideoPlayer::EndDecoding() {
+    if (!decoding_) return;
+    {
+        std::lock_guard lock(decoding_->mutex);
+        decoding_->abort = true;
+    }
+    decoding_->wake.notify_all();
+    if (decoding_->thread.joinable()) decoding_->thread.join();
+    decoding_.reset();
+}
+
+void VideoPlayer::Prepare() {
+    EndDecoding();
+    prepared_ = false;
+    playing_ = false;
+    clock_ = shownTime_ = 0;
+    epoch_ = 0;
+    decoding_ = std::make_shared<Decoding>();
+    decoding_->source = url;
+    decoding_->looping = isLooping;
+    Decoding* decoding = decoding_.get();
+    decoding_->thread = std::thread([decoding] { decoding->Run(); });
+}
+
+void VideoPlayer::Play() {
+    if (decoding_) playing_ = true;
+}
+
+void VideoPlayer::Pause() { playing_ = false; }
+
+void VideoPlayer::Stop() {
+    playing_ = false;
+    EndDecoding();
+}
+
+void VideoPlayer::SetTime(double) {
+    if (!decoding_) return;
+    ++epoch_;
+    {
+        std::lock_guard lock(decoding_->mutex);
+        decoding_->epoch = epoch_;
+        decoding_->ended = false;
+        for (auto& frame : decoding_->queue) decoding_->spare.push_back(std::move(frame.rgba));
+        decoding_->queue.clear();
+    }
+    decoding_->wake.notify_all();
+    clock_ = 0;
+    shownTime_ = 0;
+}
+
+void VideoPlayer::SetDirectAudioVolume(int track, float volume) {
+    if (track < 0 || track > 63) return;
+    const auto index = static_cast<size_t>(track);
+    if (trackVolumes_.size() <= index) trackVolumes_.resize(index + 1, 1.0f);
+    trackVolumes_[index] = volume;
+}
+
+float VideoPlayer::GetDirectAudioVolume(int track) const {
+    if (track < 0 || static_cast<size_t>(track) >= trackVolumes_.size()) return 1.0f;
+    return trackVolumes_[static_cast<size_t>(track)];
+}
+
+int VideoPlayer::AddPrepareCompleted(PreparedHandler handler) {
+    preparedHandlers_.emplace_back(nextHandler_, std::move(handler));
+    return nextHandler_++;
+}
+
+int VideoPlayer::AddErrorReceived(ErrorHandler handler) {
+    errorHandlers_.emplace_back(nextHandler_, std::move(handler));
+    return nextHandler_++;
+}
+
+void VideoPlayer::RemoveHandler(int id) {
+    std::erase_if(preparedHandlers_, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(errorHandlers_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void VideoPlayer::Raise(const std::string& error) {
+    const auto handlers = errorHandlers_;  // a handler may unsubscribe
+    for (const auto& [id, handler] : handlers)
+        if (handler) handler(*this, error);
+}
+
+void VideoPlayer::Update() {
+    if (!decoding_) return;
+    if (playing_ && prepared_) clock_ += static_cast<double>(GetWorld().GetTime().UnscaledDeltaTime());
+    std::optional<std::string> error;
+    {
+        std::lock_guard lock(decoding_->mutex);
+        if (decoding_->error) error = std::move(decoding_->error);
+    }
+    if (error) {
+        EndDecoding();
+        Raise(*error);
+        return;
+    }
+    const bool wasPrepared = prepared_;
+    Present(clock_);
+    if (prepared_ && !wasPrepared) {
+        const auto handlers = preparedHandlers_;
+        for (const auto& [id, handler] : handlers)
+            if (handler) handler(*this);
+        if (playOnAwake) playing_ = true;
+    }
+}
+
+// Copies the newest due frame into the texture (the first one makes it).
+void VideoPlayer::Present(double clock) {
+    std::vector<uint8_t> latest;
+    double latestTime = 0;
+    bool ended = false;
+    int width = 0, height = 0;
+    {
+        std::lock_guard lock(decoding_->mutex);
+        width = decoding_->width;
+        height = decoding_->height;
+        auto& queue = decoding_->queue;
+        while (!queue.empty()) {
+            Decoding::Frame& frame = queue.front();
+            if (frame.epoch == epoch_ && prepared_ && frame.time > clock + 1e-6) break;
+            if (frame.epoch == epoch_) {
+                if (!latest.empty()) decoding_->spare.push_back(std::move(latest));
+                latest = std::move(frame.rgba);
+                latestTime = frame.mediaTime;
+                if (!prepared_) clock_ = frame.time;
+            } else {
+                decoding_->spare.push_back(std::move(frame.rgba));
+            }
+            queue.pop_front();
+            if (!prepared_ && !latest.empty()) break;  // the first frame alone prepares the player
+        }
+        ended = decoding_->ended && queue.empty();
+    }
+    decoding_->wake.notify_all();
+    if (!latest.empty()) {
+        if (!prepared_) {
+            texture_ = Texture2D::Create(width, height, TextureFormat::RGBA32);
+            if (texture_) {
+                texture_->SetWrap(WrapMode::Clamp);
+                prepared_ = true;
+            }
+        }
+        if (texture_ && texture_->DataSize() == latest.size()) {
+            std::memcpy(texture_->MutableData().data(), latest.data(), latest.size());
+            texture_->Apply();
+        }
+        shownTime_ = latestTime;
+        ++framesShown_;
+        std::lock_guard lock(decoding_->mutex);
+        decoding_->spare.push_back(std::move(latest));
+    }
+    if (ended && !decoding_->looping) playing_ = false;
+}
+
+}  // namespace plotwave::platform

@@ -1,0 +1,97 @@
+#pragma once
+// VideoPlayer: the engine's video player component. It decodes one video (a file or an "http://" / "https://"
+// address) on its own thread into RGBA frames, which its per-frame step hands to the main thread and copies into
+// one texture. Code reads that texture (the only render mode: nothing is drawn to a camera or material).
+//
+// Use: set the source, looping and autoplay, then Prepare(). The first frame makes the texture and the player
+// prepared; the prepared notice and the error notice are raised from the player's own per-frame step, on the
+// main thread. Play, Pause and SetTime(0) work once prepared; time advances with the world's unscaled frame time.
+//
+// The sound of a video is not decoded; track volumes are kept for the sound output to use.
+// Main thread only (the decoder thread is the player's own).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/render/Texture.h"
+
+namespace plotwave::platform {
+
+enum class VideoRenderMode { APIOnly };
+enum class VideoAudioOutputMode { None, Direct };
+
+class VideoPlayer final : public Component {
+public:
+    // Frames decoded ahead of the clock.
+    static constexpr size_t kQueuedFrames = 3;
+
+    VideoPlayer();
+    // Stops the decoder thread.
+    ~VideoPlayer() override;
+
+    // --- Set-up, before Prepare ---
+    bool playOnAwake = true;
+    bool isLooping = false;
+    VideoRenderMode renderMode = VideoRenderMode::APIOnly;
+    VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::Direct;
+    std::string url;
+
+    // Starts the decoder thread on `url` (again, when called a second time).
+    void Prepare();
+    bool IsPrepared() const { return prepared_; }
+
+    // --- Playback ---
+    void Play();
+    void Pause();
+    // Pauses and ends the decoder thread; Prepare starts over.
+    void Stop();
+    bool IsPlaying() const { return playing_; }
+    // Seconds into the video of the frame shown.
+    double Time() const { return shownTime_; }
+    // Only 0 is supported: back to the first frame, which shows at the next step.
+    void SetTime(double seconds);
+    // The number of frames copied into the texture so far.
+    uint64_t FramesShown() const { return framesShown_; }
+
+    void SetDirectAudioVolume(int track, float volume);
+    float GetDirectAudioVolume(int track) const;
+
+    // The texture frames are copied into; null until prepared.
+    std::shared_ptr<Texture2D> GetTexture() const { return texture_; }
+
+    // --- Notices, raised on the main thread ---
+    using PreparedHandler = std::function<void(VideoPlayer&)>;
+    using ErrorHandler = std::function<void(VideoPlayer&, const std::string&)>;
+    int AddPrepareCompleted(PreparedHandler handler);
+    int AddErrorReceived(ErrorHandler handler);
+    void RemoveHandler(int id);
+
+protected:
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    struct Decoding;
+    void Present(double clock);
+    void Raise(const std::string& error);
+    void EndDecoding();
+
+    std::shared_ptr<Decoding> decoding_;
+    std::shared_ptr<Texture2D> texture_;
+    std::vector<std::pair<int, PreparedHandler>> preparedHandlers_;
+    std::vector<std::pair<int, ErrorHandler>> errorHandlers_;
+    std::vector<float> trackVolumes_;
+    int nextHandler_ = 1;
+    bool prepared_ = false;
+    bool playing_ = false;
+    double clock_ = 0;
+    double shownTime_ = 0;
+    uint64_t framesShown_ = 0;
+    uint32_t epoch_ = 0;
+};
+
+}  // namespace plotwave::platform
