@@ -76,7 +76,7 @@ bool VlcVideoPlayer::LoadLocal(const std::string& path, bool loop) {
 
 void VlcVideoPlayer::SetVolume(float volume) {
     volume_ = volume;
-    if (vlc_ && mediaPlayer_) vlc_->libvlc_audio_set_volume(mediaPlayer_, static_cast<int>(volume * 100));
+    if (vlc_ && mediaPlayer_) vlc_->libvlc_audio_set_volume(mediaPlayer_, static_cast<int>(static_cast<double>(volume) * 100));
 }
 
 void VlcVideoPlayer::Play() {
