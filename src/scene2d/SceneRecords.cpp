@@ -13,6 +13,7 @@
 #include "scene2d/nodes/TextNode.h"
 #include "scene2d/nodes/TransformNode.h"
 #include "scene2d/nodes/VariantsNode.h"
+#include "scene2d/nodes/VideoNode.h"
 #include "storage/RecordCodec.h"
 #include "story/StoryRecords.h"
 
@@ -27,6 +28,7 @@ void RegisterSceneRecords() {
         storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
         storage::RecordRegistry::AddAll<ParticlesNode::Description>();
         storage::RecordRegistry::AddAll<ImageNode::Description, ImageScrollNode::Description, TextNode::Description>();
+        storage::RecordRegistry::AddAll<VideoNode::Description>();
     });
 }
 

@@ -14,6 +14,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/render/Texture.h"
 #include "support/TempDir.h"
+#include "video/FakeVideoBackend.h"
 
 namespace plotwave::video {
 namespace {
@@ -21,49 +22,8 @@ namespace {
 using platform::LogCapture;
 using platform::LogLevel;
 
-// What the test scripts and what the player asked, shared by every fake the factory makes.
-struct Script {
-    bool takesFiles = true;
-    bool takesUrls = true;
-    bool takesData = true;
-    bool ready = false;
-    VideoTextureRef texture;  // handed out by GetTexture
-    std::vector<std::string> calls;
-    std::vector<float> volumes;
-    int made = 0;
-};
-
-class FakeBackend final : public INativeVideoBackend {
-public:
-    explicit FakeBackend(Script& script) : script_(script) { ++script_.made; }
-    std::string_view TypeName() const override { return "FakeBackend"; }
-    VideoTextureRef GetTexture() const override { return script_.texture; }
-    bool LoadLocal(const std::string& path, bool loop) override {
-        script_.calls.push_back("local " + std::filesystem::path(path).filename().string() + (loop ? " loop" : ""));
-        return script_.takesFiles;
-    }
-    bool LoadUrl(const std::string& address, bool) override {
-        script_.calls.push_back("url " + address);
-        return script_.takesUrls;
-    }
-    bool LoadData(std::span<const uint8_t> bytes, bool) override {
-        script_.calls.push_back("data " + std::to_string(bytes.size()));
-        return script_.takesData;
-    }
-    bool IsReady() const override { return script_.ready; }
-    void SetVolume(float volume) override { script_.volumes.push_back(volume); }
-    void Play() override { script_.calls.push_back("play"); }
-    void Pause() override { script_.calls.push_back("pause"); }
-    void Stop() override { script_.calls.push_back("stop"); }
-    void Update() override {}
-    void Release() override {
-        script_.calls.push_back("release");
-        if (script_.texture) script_.texture->texture.reset();  // as a real back-end destroys its texture
-    }
-
-private:
-    Script& script_;
-};
+using testing::FakeBackend;
+using testing::Script;
 
 class NativeVideoPlayerTest : public ::testing::Test {
 protected:
@@ -85,11 +45,7 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) world->Loop().Step(1.0 / 30);
     }
-    void DeliverTexture(int width, int height) {
-        script.texture = std::make_shared<VideoTexture>();
-        script.texture->texture = platform::Texture2D::Solid(width, height, 0, 0, 0, 255);
-        script.ready = true;
-    }
+    void DeliverTexture(int width, int height) { testing::DeliverTexture(script, width, height); }
     std::filesystem::path CopyOf(std::span<const uint8_t> bytes) const {
         return platform::Folders::Current().temporaryCache / (ContentHash(bytes) + ".mp4");
     }
