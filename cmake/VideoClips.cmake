@@ -25,11 +25,13 @@ function(plotwave_video_clips target)
     plotwave_video_clip(sequence.mp4 ARGS -f lavfi -i color=c=red:s=32x16:r=10:d=0.5
       -f lavfi -i color=c=lime:s=32x16:r=10:d=0.5 -filter_complex [0][1]concat=n=2:v=1,format=yuv420p -c:v libx264)
     plotwave_video_clip(odd.mp4 ARGS -filter_complex "color=c=red:s=33x17:r=10:d=0.3,format=yuv444p" -c:v libx264)
+    # Wider than the players accept.
+    plotwave_video_clip(wide.mp4 ARGS -f lavfi -i color=c=red:s=8200x16:r=10:d=0.1 -pix_fmt yuv420p -c:v libx264)
     plotwave_video_clip(hd.mp4 ARGS -filter_complex "testsrc=s=1280x720:r=30:d=2,format=yuv420p" -c:v libx264)
     add_custom_command(OUTPUT ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.MP4
       COMMAND ${CMAKE_COMMAND} -E copy ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.mp4 ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.MP4
       DEPENDS ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.mp4 VERBATIM)
-    set(clips orient.mp4 red.mp4 red.MP4 sequence.mp4 odd.mp4 hd.mp4)
+    set(clips orient.mp4 red.mp4 red.MP4 sequence.mp4 odd.mp4 wide.mp4 hd.mp4)
     list(TRANSFORM clips PREPEND ${PLOTWAVE_VIDEO_CLIPS_DIR}/)
     add_custom_target(plotwave_video_clip_files DEPENDS ${clips})
   endif()

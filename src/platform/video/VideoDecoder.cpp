@@ -24,7 +24,14 @@ std::string ErrorText(int code) {
 
 }  // namespace
 
-VideoDecoder::VideoDecoder() = default;
+VideoDecoder::VideoDecoder() {
+    // FFmpeg's own lines would flood the app's output for a broken video; failures come back as error texts.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+}
 
 VideoDecoder::~VideoDecoder() { Close(); }
 

@@ -168,6 +168,18 @@ void VideoPlayer::SetTime(double) {
     shownTime_ = 0;
 }
 
+size_t VideoPlayer::QueuedFrames() const {
+    if (!decoding_) return 0;
+    std::lock_guard lock(decoding_->mutex);
+    return decoding_->queue.size();
+}
+
+bool VideoPlayer::Ended() const {
+    if (!decoding_) return false;
+    std::lock_guard lock(decoding_->mutex);
+    return decoding_->ended && decoding_->queue.empty();
+}
+
 void VideoPlayer::SetDirectAudioVolume(int track, float volume) {
     if (track < 0 || track > 63) return;
     const auto index = static_cast<size_t>(track);

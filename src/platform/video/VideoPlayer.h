@@ -56,6 +56,10 @@ public:
     void SetTime(double seconds);
     // The number of frames copied into the texture so far.
     uint64_t FramesShown() const { return framesShown_; }
+    // Frames decoded and waiting for their time.
+    size_t QueuedFrames() const;
+    // The decoder reached the end of a video that does not loop.
+    bool Ended() const;
 
     void SetDirectAudioVolume(int track, float volume);
     float GetDirectAudioVolume(int track) const;

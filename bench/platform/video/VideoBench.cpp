@@ -1,0 +1,79 @@
+// The engine video player against plain libavcodec decoding of the same 1280 x 720 clip, in the same run, and
+// the main thread's cost of taking a new frame into the texture.
+//   BM_PlainDecode            libavcodec decoding every picture into nothing (no conversion, no hand-over)
+//   BM_EnginePlayerDecode     the player: decoder thread, RGBA conversion, hand-over and texture copy; target at
+//                             least 0.9 of BM_PlainDecode's frame rate
+//   BM_TakeFrameIntoTexture   one frame step with a new frame waiting; target under 1 ms
+// Compare the "frames/s" counters of the first two.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/core/World.h"
+#include "platform/video/VideoDecoder.h"
+#include "platform/video/VideoPlayer.h"
+
+namespace {
+
+using plotwave::platform::VideoDecoder;
+using plotwave::platform::VideoPlayer;
+
+const std::string kClip = std::string(PLOTWAVE_VIDEO_CLIPS) + "/hd.mp4";
+
+void BM_PlainDecode(benchmark::State& state) {
+    int64_t frames = 0;
+    for (auto _ : state) {
+        VideoDecoder decoder;
+        std::string error;
+        if (!decoder.Open(kClip, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        while (decoder.NextRaw() == VideoDecoder::Result::Frame) ++frames;
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EnginePlayerDecode(benchmark::State& state) {
+    int64_t frames = 0;
+    for (auto _ : state) {
+        plotwave::platform::ScopedWorld world;
+        auto* player = world->CreateObject("video")->AddComponent<VideoPlayer>();
+        player->url = kClip;
+        player->Prepare();
+        player->Play();
+        // Every frame is due at once (a long frame time), so the run goes as fast as the decoder can; the main
+        // thread steps about every half millisecond, not in a tight loop on the hand-over lock.
+        while (!player->Ended()) {
+            world->Loop().Step(10);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        world->Loop().Step(10);
+        frames += static_cast<int64_t>(player->FramesShown());
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnginePlayerDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TakeFrameIntoTexture(benchmark::State& state) {
+    plotwave::platform::ScopedWorld world;
+    auto* player = world->CreateObject("video")->AddComponent<VideoPlayer>();
+    player->url = kClip;
+    player->isLooping = true;
+    player->Prepare();
+    player->Play();
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (player->QueuedFrames() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        state.ResumeTiming();
+        world->Loop().Step(1.0 / 30);  // the clip's frame time: one new frame per step
+    }
+    state.counters["frames shown"] = static_cast<double>(player->FramesShown());
+}
+BENCHMARK(BM_TakeFrameIntoTexture)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

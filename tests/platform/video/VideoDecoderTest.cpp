@@ -1,0 +1,105 @@
+#include "platform/video/VideoDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/fs/Files.h"
+#include "video/VideoClips.h"
+
+namespace plotwave::platform {
+namespace {
+
+TEST(VideoDecoderTest, FramesComeAsUprightRgbaWithTheirTimes) {
+    PLOTWAVE_CLIP_OR_SKIP(clip, "orient.mp4");
+    VideoDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.Open(clip, error)) << error;
+    EXPECT_EQ(decoder.Width(), 32);
+    EXPECT_EQ(decoder.Height(), 16);
+    EXPECT_NEAR(decoder.FrameInterval(), 0.1, 1e-6);
+    std::vector<uint8_t> rgba;
+    std::vector<double> times;
+    double time = 0;
+    while (decoder.Next(rgba, time, error) == VideoDecoder::Result::Frame) times.push_back(time);
+    ASSERT_EQ(times.size(), 5u);
+    EXPECT_NEAR(times.front(), 0, 1e-6);
+    EXPECT_NEAR(times.back(), 0.4, 1e-6);
+    ASSERT_EQ(rgba.size(), 32u * 16 * 4);
+    const auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4]; };
+    EXPECT_GT(at(5, 2)[2], 200) << "row 0 is the bottom: blue";
+    EXPECT_LT(at(5, 2)[0], 40);
+    EXPECT_GT(at(5, 13)[0], 200) << "the top: red";
+    EXPECT_EQ(at(5, 13)[3], 255);
+    ASSERT_TRUE(decoder.Rewind());
+    ASSERT_EQ(decoder.Next(rgba, time, error), VideoDecoder::Result::Frame);
+    EXPECT_NEAR(time, 0, 1e-6);
+}
+
+TEST(VideoDecoderTest, BytesInMemoryDecodeLikeTheFile) {
+    PLOTWAVE_CLIP_OR_SKIP(clip, "red.mp4");
+    const auto bytes = Files::Read(clip);
+    ASSERT_TRUE(bytes);
+    VideoDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.OpenMemory(*bytes, error)) << error;
+    std::vector<uint8_t> rgba;
+    double time = 0;
+    ASSERT_EQ(decoder.Next(rgba, time, error), VideoDecoder::Result::Frame) << error;
+    EXPECT_GT(rgba[0], 200);
+}
+
+TEST(VideoDecoderTest, DamagedOrOversizedInputIsRefusedWithAReason) {
+    PLOTWAVE_CLIP_OR_SKIP(clip, "red.mp4");
+    PLOTWAVE_CLIP_OR_SKIP(wide, "wide.mp4");
+    const auto whole = Files::Read(clip);
+    ASSERT_TRUE(whole);
+    const auto wideBytes = Files::Read(wide);
+    ASSERT_TRUE(wideBytes);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<uint8_t> garbage(4096);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+    std::vector<uint8_t> flipped = *whole;
+    for (size_t i = flipped.size() / 2; i < flipped.size(); ++i) flipped[i] ^= 0x5a;
+    const std::vector<Case> cases = {
+        {"empty", {}, "cannot read"},
+        {"garbage", garbage, ""},
+        {"cut to a tenth", std::vector<uint8_t>(whole->begin(), whole->begin() + whole->size() / 10), ""},
+        {"wider than the cap", *wideBytes, "unsupported picture size 8200x16"},
+        {"corrupt second half", flipped, ""},
+    };
+    for (const Case& c : cases) {
+        VideoDecoder decoder;
+        std::string error;
+        const bool opened = decoder.OpenMemory(c.bytes, error);
+        if (!opened) {
+            EXPECT_FALSE(error.empty()) << c.name;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+            continue;
+        }
+        // What opens must decode to its end, an error, or frames of the size it opened with, never more.
+        std::vector<uint8_t> rgba;
+        double time = 0;
+        for (int frame = 0; frame < 50; ++frame) {
+            const VideoDecoder::Result result = decoder.Next(rgba, time, error);
+            if (result != VideoDecoder::Result::Frame) break;
+            EXPECT_EQ(rgba.size(), decoder.FrameBytes()) << c.name;
+        }
+    }
+}
+
+TEST(VideoDecoderTest, AMissingFileOrAddressSaysWhy) {
+    VideoDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.Open("/no/such/video.mp4", error));
+    EXPECT_NE(error.find("/no/such/video.mp4"), std::string::npos) << error;
+    std::atomic<bool> abort{true};
+    EXPECT_FALSE(decoder.Open("http://127.0.0.1:1/v.mp4", error, &abort));
+}
+
+}  // namespace
+}  // namespace plotwave::platform
