@@ -211,20 +211,42 @@ VideoDecoder::Result VideoDecoder::NextRaw() {
     return result;
 }
 
-VideoDecoder::Result VideoDecoder::Next(std::vector<uint8_t>& rgba, double& time, std::string& error) {
+VideoPicture::VideoPicture() : frame_(av_frame_alloc()) {}
+
+VideoPicture::~VideoPicture() { av_frame_free(&frame_); }
+
+VideoDecoder::Result VideoDecoder::NextPicture(VideoPicture& picture, std::string& error) {
     const Result result = Receive(error);
     if (result != Result::Frame) return result;
-    if (frame_->width < 1 || frame_->height < 1 || frame_->width > kMaxSide || frame_->height > kMaxSide) {
+    if (!picture.frame_) {
         av_frame_unref(frame_);
-        error = "unsupported picture size";
+        error = "out of memory";
         return Result::Error;
     }
-    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+    const int64_t stamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+    picture.time = stamp == AV_NOPTS_VALUE ? 0 : static_cast<double>(stamp - startTime_) * timeBase_;
+    av_frame_unref(picture.frame_);
+    av_frame_move_ref(picture.frame_, frame_);
+    return Result::Frame;
+}
+
+bool VideoDecoder::Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, std::string& error) {
+    AVFrame* source = picture.frame_;
+    if (!source || !source->data[0]) {
+        error = "no picture";
+        return false;
+    }
+    if (source->width < 1 || source->height < 1 || source->width > kMaxSide || source->height > kMaxSide) {
+        av_frame_unref(source);
+        error = "unsupported picture size";
+        return false;
+    }
+    scaler_ = sws_getCachedContext(scaler_, source->width, source->height, static_cast<AVPixelFormat>(source->format),
                                    width_, height_, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler_) {
-        av_frame_unref(frame_);
+        av_frame_unref(source);
         error = "unsupported picture format";
-        return Result::Error;
+        return false;
     }
     rgba.resize(FrameBytes());
     const int stride = width_ * 4;
@@ -232,11 +254,16 @@ VideoDecoder::Result VideoDecoder::Next(std::vector<uint8_t>& rgba, double& time
     uint8_t* planes[4] = {rgba.data() + static_cast<size_t>(height_ - 1) * static_cast<size_t>(stride), nullptr,
                           nullptr, nullptr};
     const int strides[4] = {-stride, 0, 0, 0};
-    sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
-    const int64_t stamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
-    time = stamp == AV_NOPTS_VALUE ? 0 : static_cast<double>(stamp - startTime_) * timeBase_;
-    av_frame_unref(frame_);
-    return Result::Frame;
+    sws_scale(scaler_, source->data, source->linesize, 0, source->height, planes, strides);
+    av_frame_unref(source);
+    return true;
+}
+
+VideoDecoder::Result VideoDecoder::Next(std::vector<uint8_t>& rgba, double& time, std::string& error) {
+    const Result result = NextPicture(picture_, error);
+    if (result != Result::Frame) return result;
+    time = picture_.time;
+    return Convert(picture_, rgba, error) ? Result::Frame : Result::Error;
 }
 
 bool VideoDecoder::Rewind() {

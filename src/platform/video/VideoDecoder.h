@@ -22,6 +22,20 @@ struct SwsContext;
 
 namespace plotwave::platform {
 
+// One decoded picture in the decoder's own format, until it is converted.
+class VideoPicture {
+public:
+    VideoPicture();
+    ~VideoPicture();
+    VideoPicture(const VideoPicture&) = delete;
+    VideoPicture& operator=(const VideoPicture&) = delete;
+    double time = 0;  // seconds from the start of the stream
+
+private:
+    friend class VideoDecoder;
+    AVFrame* frame_;
+};
+
 class VideoDecoder {
 public:
     static constexpr int kMaxSide = 8192;
@@ -47,6 +61,10 @@ public:
     enum class Result { Frame, End, Error };
     // The next picture into `rgba` (resized to FrameBytes()) and its time in seconds from the start of the stream.
     Result Next(std::vector<uint8_t>& rgba, double& time, std::string& error);
+    // The same in two steps that may run on two threads (one each): the next picture as decoded, then its
+    // conversion into `rgba` (which empties the picture). A conversion failure says why in `error`.
+    Result NextPicture(VideoPicture& picture, std::string& error);
+    bool Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, std::string& error);
     // Back to the first picture; false when the stream cannot seek.
     bool Rewind();
     // Decodes the next picture without converting it (benchmarks compare against this).
@@ -60,6 +78,7 @@ private:
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     AVFrame* frame_ = nullptr;
+    VideoPicture picture_;  // Next()'s own
     AVPacket* packet_ = nullptr;
     AVIOContext* memoryIo_ = nullptr;
     SwsContext* scaler_ = nullptr;

@@ -15,12 +15,21 @@
 
 namespace plotwave::platform {
 
-// What the decoder thread and the main thread share; the fields below `mutex` only under it.
+// What the two decoder threads and the main thread share; the fields below `mutex` only under it. The decoding
+// thread reads pictures ahead into `pictures`; the converting thread turns them into RGBA frames in `queue`, so
+// decoding and conversion overlap.
 struct VideoPlayer::Decoding {
+    static constexpr size_t kQueuedPictures = 2;
+
     struct Frame {
         std::vector<uint8_t> rgba;
         double time = 0;       // on the player's clock: loops add up
         double mediaTime = 0;  // into the video
+        uint32_t epoch = 0;
+    };
+    struct Picture {
+        std::unique_ptr<VideoPicture> picture;
+        double time = 0;
         uint32_t epoch = 0;
     };
 
@@ -28,22 +37,29 @@ struct VideoPlayer::Decoding {
     bool looping = false;
     std::atomic<bool> abort{false};
     std::thread thread;
+    std::thread converter;
+    VideoDecoder decoder;  // reading on `thread`, converting on `converter`
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::deque<Picture> pictures;
+    std::vector<std::unique_ptr<VideoPicture>> sparePictures;
     std::deque<Frame> queue;
     std::vector<std::vector<uint8_t>> spare;
-    uint32_t epoch = 0;  // asked for by the main thread; a new one restarts from the first frame
-    bool ended = false;
+    uint32_t epoch = 0;         // asked for by the main thread; a new one restarts from the first frame
+    bool decodeEnded = false;   // the reading thread has handed out the last picture of this epoch
+    bool converting = false;    // the converting thread holds a picture
     std::optional<std::string> error;
     int width = 0;  // of every frame, once open
     int height = 0;
 
-    void Run();
+    // The last frame of a video that does not loop has been handed to the main thread.
+    bool Ended() const { return decodeEnded && pictures.empty() && !converting && queue.empty(); }
+    void Read();
+    void ConvertFrames();
 };
 
-void VideoPlayer::Decoding::Run() {
-    VideoDecoder decoder;
+void VideoPlayer::Decoding::Read() {
     std::string failure;
     if (!decoder.Open(source, failure, &abort)) {
         std::lock_guard lock(mutex);
@@ -55,60 +71,107 @@ void VideoPlayer::Decoding::Run() {
         width = decoder.Width();
         height = decoder.Height();
     }
+    converter = std::thread([this] { ConvertFrames(); });
     uint32_t current = 0;
     double offset = 0;  // clock time of the start of the current pass
-    double last = -1;   // media time of the last frame of this pass
+    double last = -1;   // media time of the last picture of this pass
     bool any = false;
-    std::vector<uint8_t> buffer;
+    std::unique_ptr<VideoPicture> picture;
     for (;;) {
         bool rewind = false;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [&] { return abort || epoch != current || (!ended && queue.size() < kQueuedFrames); });
-            if (abort) return;
+            wake.wait(lock, [&] {
+                return abort || epoch != current || (!decodeEnded && pictures.size() < kQueuedPictures);
+            });
+            if (abort) break;
             if (epoch != current) {
                 current = epoch;
-                ended = false;
+                decodeEnded = false;
                 rewind = true;
+                for (Picture& old : pictures) sparePictures.push_back(std::move(old.picture));
+                pictures.clear();
             }
-            if (buffer.empty() && !spare.empty()) {
-                buffer = std::move(spare.back());
-                spare.pop_back();
+            if (!picture && !sparePictures.empty()) {
+                picture = std::move(sparePictures.back());
+                sparePictures.pop_back();
             }
         }
+        if (!picture) picture = std::make_unique<VideoPicture>();
         if (rewind) {
             offset = 0;
             last = -1;
             if (!decoder.Rewind()) {
                 std::lock_guard lock(mutex);
-                ended = true;
+                decodeEnded = true;
                 continue;
             }
         }
-        double time = 0;
-        const VideoDecoder::Result result = decoder.Next(buffer, time, failure);
+        const VideoDecoder::Result result = decoder.NextPicture(*picture, failure);
         if (result == VideoDecoder::Result::Frame) {
             any = true;
-            last = time;
-            std::lock_guard lock(mutex);
-            if (epoch == current)
-                queue.push_back({std::move(buffer), time + offset, time, current});
-            buffer.clear();
+            last = picture->time;
+            {
+                std::lock_guard lock(mutex);
+                const double time = picture->time + offset;
+                if (epoch == current) pictures.push_back({std::move(picture), time, current});
+            }
+            wake.notify_all();
             continue;
         }
-        if (abort) return;
+        if (abort) break;
         if (result == VideoDecoder::Result::Error && !any) {
             std::lock_guard lock(mutex);
             error = failure;
-            return;
+            break;
         }
         if (looping && last >= 0 && decoder.Rewind()) {
             offset += last + decoder.FrameInterval();
             last = -1;
             continue;
         }
+        {
+            std::lock_guard lock(mutex);
+            decodeEnded = true;
+        }
+        wake.notify_all();
+    }
+    {
         std::lock_guard lock(mutex);
-        ended = true;
+        abort = true;
+    }
+    wake.notify_all();
+    converter.join();
+}
+
+void VideoPlayer::Decoding::ConvertFrames() {
+    std::string failure;
+    std::vector<uint8_t> buffer;
+    for (;;) {
+        Picture next;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return abort || (!pictures.empty() && queue.size() < kQueuedFrames); });
+            if (abort) return;
+            next = std::move(pictures.front());
+            pictures.pop_front();
+            converting = true;
+            if (buffer.empty() && !spare.empty()) {
+                buffer = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        wake.notify_all();  // room for the reading thread
+        const bool converted = decoder.Convert(*next.picture, buffer, failure);
+        {
+            std::lock_guard lock(mutex);
+            converting = false;
+            if (converted && next.epoch == epoch) {
+                queue.push_back({std::move(buffer), next.time, next.picture->time, next.epoch});
+                buffer.clear();
+            }
+            sparePictures.push_back(std::move(next.picture));
+        }
     }
 }
 
@@ -139,7 +202,7 @@ void VideoPlayer::Prepare() {
     decoding_->source = url;
     decoding_->looping = isLooping;
     Decoding* decoding = decoding_.get();
-    decoding_->thread = std::thread([decoding] { decoding->Run(); });
+    decoding_->thread = std::thread([decoding] { decoding->Read(); });
 }
 
 void VideoPlayer::Play() {
@@ -159,7 +222,7 @@ void VideoPlayer::SetTime(double) {
     {
         std::lock_guard lock(decoding_->mutex);
         decoding_->epoch = epoch_;
-        decoding_->ended = false;
+        decoding_->decodeEnded = false;
         for (auto& frame : decoding_->queue) decoding_->spare.push_back(std::move(frame.rgba));
         decoding_->queue.clear();
     }
@@ -177,7 +240,7 @@ size_t VideoPlayer::QueuedFrames() const {
 bool VideoPlayer::Ended() const {
     if (!decoding_) return false;
     std::lock_guard lock(decoding_->mutex);
-    return decoding_->ended && decoding_->queue.empty();
+    return decoding_->Ended();
 }
 
 void VideoPlayer::SetDirectAudioVolume(int track, float volume) {
@@ -261,7 +324,7 @@ void VideoPlayer::Present(double clock) {
             queue.pop_front();
             if (!prepared_ && !latest.empty()) break;  // the first frame alone prepares the player
         }
-        ended = decoding_->ended && queue.empty();
+        ended = decoding_->Ended();
     }
     decoding_->wake.notify_all();
     if (!latest.empty()) {
