@@ -4,6 +4,7 @@
 
 #include "scene2d/nodes/AnchorNode.h"
 #include "scene2d/nodes/AnimationNode.h"
+#include "scene2d/nodes/DragonbonesNode.h"
 #include "scene2d/nodes/ImageNode.h"
 #include "scene2d/nodes/ImageScrollNode.h"
 #include "scene2d/nodes/ParticlesNode.h"
@@ -26,6 +27,7 @@ void RegisterSceneRecords() {
                                         AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
         storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
         storage::RecordRegistry::AddAll<ParticlesNode::Description>();
+        storage::RecordRegistry::AddAll<DragonbonesNode::Description, DragonbonesInteraction, DragonbonesInteraction::Area>();
         storage::RecordRegistry::AddAll<ImageNode::Description, ImageScrollNode::Description, TextNode::Description>();
     });
 }
