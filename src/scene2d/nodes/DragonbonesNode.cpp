@@ -131,7 +131,7 @@ NodeInstance* DragonbonesNode::Create(resources::IResourceSource& resources,
         return nullptr;
     }
     platform::SceneObject& object = component->Owner();
-    object.SetName(IdText(d->id).empty() ? std::string("dragonbones") : std::string(IdText(d->id)));
+    object.SetName(std::string(IdText(d->id)));
     object.SetParent(layer);  // keeps the local placement, not the world one
     auto* node = parent.NewChild<DragonbonesNodeInstance>(d->id, component, std::move(materials), *d);
     node->SetLayer(layer->Layer());
@@ -400,6 +400,21 @@ Vector2 DragonbonesNodeInstance::GetBonePosition(std::string_view bone) {
 
 void DragonbonesNodeInstance::SetLayer(int engineLayer) {
     if (ArmatureComponent* c = component_.Get()) SetLayerRecursive(c->Owner(), engineLayer);
+}
+
+// ---- companions' target ----------------------------------------------------------------------------
+
+DragonbonesNodeInstance* DragonbonesTarget::Find(TransformNodeInstance* root, std::string_view id) {
+    if (DragonbonesNodeInstance* known = Get()) return known;
+    if (!root) return nullptr;
+    auto* found = dynamic_cast<DragonbonesNodeInstance*>(root->FindNode(id));
+    Remember(found);
+    return found;
+}
+
+void DragonbonesTarget::Remember(DragonbonesNodeInstance* node) {
+    node_ = node;
+    alive_ = node ? node->Alive() : std::weak_ptr<const void>();
 }
 
 }  // namespace plotwave::scene2d

@@ -157,4 +157,18 @@ private:
     std::vector<uint8_t> hitPixel_;
 };
 
+// A companion's remembered DragonBones node: it reads as none once that node was freed (pruned, or rebuilt under
+// the same id), so the companion searches again instead of touching a destroyed node.
+class DragonbonesTarget {
+public:
+    DragonbonesNodeInstance* Get() const { return alive_.expired() ? nullptr : node_; }
+    // The remembered node; else FindNode(id) from `root` when it is a DragonBones node, remembered from then on.
+    DragonbonesNodeInstance* Find(TransformNodeInstance* root, std::string_view id);
+    void Remember(DragonbonesNodeInstance* node);
+
+private:
+    DragonbonesNodeInstance* node_ = nullptr;
+    std::weak_ptr<const void> alive_;
+};
+
 }  // namespace plotwave::scene2d
