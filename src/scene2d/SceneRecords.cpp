@@ -4,6 +4,13 @@
 
 #include "scene2d/nodes/AnchorNode.h"
 #include "scene2d/nodes/AnimationNode.h"
+#include "scene2d/nodes/BreathNode.h"
+#include "scene2d/nodes/CameraAlphaNode.h"
+#include "scene2d/nodes/DragonbonesAnchorNode.h"
+#include "scene2d/nodes/DragonbonesNode.h"
+#include "scene2d/nodes/DragonbonesSkinNode.h"
+#include "scene2d/nodes/DragonbonesTagsNode.h"
+#include "scene2d/nodes/DragonbonesVariantsNode.h"
 #include "scene2d/nodes/ImageNode.h"
 #include "scene2d/nodes/ImageScrollNode.h"
 #include "scene2d/nodes/ParticlesNode.h"
@@ -27,6 +34,12 @@ void RegisterSceneRecords() {
                                         AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame>();
         storage::RecordRegistry::AddAll<SpineNode::Description, SpineSkinNode::Description, AnimationNode::Description>();
         storage::RecordRegistry::AddAll<ParticlesNode::Description>();
+        storage::RecordRegistry::AddAll<DragonbonesNode::Description, DragonbonesInteraction, DragonbonesInteraction::Area,
+                                        DragonbonesAnchorNode::Description, DragonbonesSkinNode::Description>();
+        storage::RecordRegistry::AddAll<DragonbonesVariantsNode::Description, DragonbonesVariantsNode::Conditions,
+                                        DragonbonesVariantsNode::Condition>();
+        storage::RecordRegistry::AddAll<DragonbonesTagsNode::Description, BreathNode::Description,
+                                        CameraAlphaNode::Description>();
         storage::RecordRegistry::AddAll<ImageNode::Description, ImageScrollNode::Description, TextNode::Description>();
         storage::RecordRegistry::AddAll<VideoNode::Description>();
     });

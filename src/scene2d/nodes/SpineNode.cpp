@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "scene2d/nodes/SkeletonTint.h"
 #include "platform/core/World.h"
 
 namespace plotwave::scene2d {
@@ -74,15 +75,7 @@ void SpineNodeInstance::SetVisible(bool visible) {
 
 void SpineNodeInstance::SetColor(std::string_view layer, Color color, float saturation) {
     if (layer != TextOf(description_.layer)) return;
-    if (std::fabs(saturation - 1) > 0.001f && !saturationEnabled_) {
-        for (const auto& m : materials_) m->EnableKeyword("SATURATION");
-        saturationEnabled_ = true;
-    }
-    for (const auto& m : materials_) {
-        const Color own = m->GetMainColor();
-        m->SetMainColor({color.r, color.g, color.b, own.a});
-        m->SetFloat("_Saturation", saturation);
-    }
+    TintSkeletonMaterials(materials_, color, saturation, saturationEnabled_);
 }
 
 void SpineNodeInstance::Animate(std::string_view name, float t) {

@@ -12,6 +12,7 @@
 #include "resources/ResourceCache.h"
 #include "resources/ResourceProvider.h"
 #include "scene2d/SceneTestSupport.h"
+#include "scene2d/nodes/MemoryProvider.h"
 #include "scene2d/nodes/AnimationNode.h"
 #include "scene2d/nodes/SpineNode.h"
 #include "scene2d/nodes/SpineSkinNode.h"
@@ -23,30 +24,6 @@ using platform::LogCapture;
 using platform::LogLevel;
 using platform::spine::TrackEntry;
 using platform::spine::TrackEntryHandle;
-
-class MemoryProvider : public resources::ResourceProvider {
-public:
-    std::map<std::string, resources::ByteArray> files;
-    std::vector<std::string> requested;
-    bool deferPictures = false;  // pictures arrive at Deliver
-    std::vector<std::function<void()>> pending;
-    void LoadDataImplementation(const std::string& name, resources::OnBytes onLoaded) override {
-        requested.push_back(name);
-        auto it = files.find(name);
-        std::optional<resources::ByteArray> bytes;
-        if (it != files.end()) bytes = it->second;
-        if (deferPictures && name.ends_with(".png")) {
-            pending.push_back([onLoaded, bytes] { onLoaded(bytes); });
-            return;
-        }
-        onLoaded(std::move(bytes));
-    }
-    void Deliver() {
-        auto calls = std::move(pending);
-        for (auto& call : calls) call();
-    }
-    void Put(const std::string& name, std::string_view text) { files[name] = resources::ByteArray(text.begin(), text.end()); }
-};
 
 resources::ByteArray FixturePng() {
     std::ifstream in(std::string(PLOTWAVE_FIXTURES_DIR) + "/images/pattern-8x8.png", std::ios::binary);

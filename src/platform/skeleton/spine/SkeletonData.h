@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/render/RenderMath.h"
+#include "platform/skeleton/curves/KeyCurve.h"
 #include "platform/skeleton/spine/SpineAtlas.h"
 
 namespace plotwave::platform::spine {
@@ -35,15 +36,10 @@ inline constexpr size_t kMaxTracks = 16;
 
 // ---- curves ---------------------------------------------------------------------------------------
 
-enum class CurveType : uint8_t { Linear, Stepped, Bezier };
-
-// How a timeline moves from one key to the next.
-struct Curve {
-    CurveType type = CurveType::Linear;
-    float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;  // control points of a Bezier over (0,0)-(1,1)
-    // The eased fraction for the linear fraction `t` in 0..1.
-    float Ease(float t) const;
-};
+using skeleton::Curve;
+using skeleton::CurveTimeline;
+using skeleton::CurveType;
+using skeleton::DrawOrderTimeline;
 
 // ---- attachments ----------------------------------------------------------------------------------
 
@@ -120,18 +116,6 @@ struct TransformConstraintData {
 
 enum class BoneProperty : uint8_t { Rotate, Translate, Scale, Shear };
 
-// Keys at `times`; `values` holds `stride` numbers per key; `curves[i]` leads from key i to key i + 1.
-struct CurveTimeline {
-    std::vector<float> times;
-    std::vector<float> values;
-    std::vector<Curve> curves;
-    size_t stride = 1;
-    // The key index at or before `time` (0 before the first), and the eased fraction towards the next.
-    size_t Locate(float time, float& fraction) const;
-    // The values at `time` into out[0..stride).
-    void Sample(float time, float* out) const;
-};
-
 struct BoneTimeline {
     size_t bone = 0;
     BoneProperty property = BoneProperty::Rotate;
@@ -153,11 +137,6 @@ struct DeformTimeline {
     size_t slot = 0;
     const Attachment* attachment = nullptr;  // the mesh the offsets apply to
     CurveTimeline keys;                      // stride DeformLength(): offsets from the setup vertices
-};
-
-struct DrawOrderTimeline {
-    std::vector<float> times;
-    std::vector<std::vector<size_t>> orders;  // slot indices in drawing order; empty: the setup order
 };
 
 struct Animation {

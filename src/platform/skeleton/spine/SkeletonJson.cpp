@@ -9,50 +9,6 @@
 
 namespace plotwave::platform::spine {
 
-// ---- curves ---------------------------------------------------------------------------------------
-
-float Curve::Ease(float t) const {
-    switch (type) {
-        case CurveType::Linear: return t;
-        case CurveType::Stepped: return 0;
-        case CurveType::Bezier: break;
-    }
-    // x(s) is monotonic for control x in 0..1 (clamped when read): bisect s for x(s) = t, then give y(s).
-    float lo = 0, hi = 1, s = t;
-    for (int i = 0; i < 12; ++i) {
-        const float u = 1 - s;
-        const float x = 3 * u * u * s * cx1 + 3 * u * s * s * cx2 + s * s * s;
-        if (x < t) lo = s; else hi = s;
-        s = (lo + hi) * 0.5f;
-    }
-    const float u = 1 - s;
-    return 3 * u * u * s * cy1 + 3 * u * s * s * cy2 + s * s * s;
-}
-
-size_t CurveTimeline::Locate(float time, float& fraction) const {
-    fraction = 0;
-    if (times.empty() || time <= times.front()) return 0;
-    if (time >= times.back()) return times.size() - 1;
-    const size_t next = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
-    const size_t key = next - 1;
-    const float span = times[next] - times[key];
-    const float linear = span > 0 ? (time - times[key]) / span : 0;
-    fraction = curves[key].Ease(linear);
-    return key;
-}
-
-void CurveTimeline::Sample(float time, float* out) const {
-    float fraction = 0;
-    const size_t key = Locate(time, fraction);
-    const float* a = values.data() + key * stride;
-    if (fraction == 0 || key + 1 >= times.size()) {
-        for (size_t i = 0; i < stride; ++i) out[i] = a[i];
-        return;
-    }
-    const float* b = a + stride;
-    for (size_t i = 0; i < stride; ++i) out[i] = a[i] + (b[i] - a[i]) * fraction;
-}
-
 // ---- lookups --------------------------------------------------------------------------------------
 
 const Attachment* Skin::Find(size_t slot, std::string_view key) const {
@@ -635,27 +591,12 @@ bool SkeletonJsonReader::ReadAnimation(const std::string& name, const JsonValue&
             std::vector<size_t>& order = anim.drawOrder.orders.emplace_back();
             const JsonValue* offsets = k.Find("offsets");
             if (!offsets || !offsets->IsArray()) continue;
-            constexpr size_t kNone = ~size_t{0};
-            order.assign(slotCount, kNone);
-            std::vector<size_t> unchanged;
-            unchanged.reserve(slotCount);
-            size_t original = 0;
-            for (const JsonValue& o : offsets->AsArray()) {
-                const int slot = data_.FindSlot(Str(o, "slot"));
-                if (slot < 0 || static_cast<size_t>(slot) < original) return Fail("a draw-order key names a bad slot");
-                while (original != static_cast<size_t>(slot)) unchanged.push_back(original++);
-                const double target = static_cast<double>(original) + Num(o, "offset", 0);
-                if (target < 0 || target >= static_cast<double>(slotCount) || order[static_cast<size_t>(target)] != kNone) {
-                    return Fail("a draw-order key moves a slot out of the list");
-                }
-                order[static_cast<size_t>(target)] = original++;
-            }
-            while (original < slotCount) unchanged.push_back(original++);
-            for (size_t i = slotCount; i-- > 0;) {
-                if (order[i] != kNone) continue;
-                if (unchanged.empty()) return Fail("a draw-order key moves a slot out of the list");
-                order[i] = unchanged.back();
-                unchanged.pop_back();
+            std::vector<skeleton::SlotOffset> moves;
+            for (const JsonValue& o : offsets->AsArray()) moves.push_back({data_.FindSlot(Str(o, "slot")), Num(o, "offset", 0)});
+            switch (skeleton::DrawOrderFromOffsets(slotCount, moves, order)) {
+                case skeleton::DrawOrderError::None: break;
+                case skeleton::DrawOrderError::BadSlot: return Fail("a draw-order key names a bad slot");
+                case skeleton::DrawOrderError::OutOfList: return Fail("a draw-order key moves a slot out of the list");
             }
         }
         if (!anim.drawOrder.times.empty()) duration = std::max(duration, anim.drawOrder.times.back());
