@@ -24,6 +24,9 @@ if(PLOTWAVE_TESTS)
   include(GoogleTest)
   find_library(MCRYPT_LIBRARY mcrypt REQUIRED)                # Rijndael-256 test oracle
 endif()
+if(PLOTWAVE_TESTS OR PLOTWAVE_BENCH)
+  pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)  # test and benchmark oracle of the backlog's line splitter
+endif()
 if(PLOTWAVE_BENCH)
   find_package(benchmark REQUIRED)
   find_package(msgpack REQUIRED CONFIG)                        # MessagePack comparison
