@@ -4,9 +4,9 @@
 //
 // Splitting (SplitLines), with N characters per line, counted in code points:
 //   - each display line holds at most N characters and ends before white space or at the end of the text;
-//   - it is the longest such piece that starts after the white space left over from the line before, so a line
-//     breaks at the last white space that keeps it within N;
-//   - a line feed always ends a line, the white space between lines is dropped and empty lines disappear;
+//   - it is the longest such piece after the white space that follows the line before (which is dropped), so a
+//     line breaks at the last white space that keeps it within N and may keep white space that still fits;
+//   - a line feed always ends a line and empty lines disappear;
 //   - a run of more than N characters without white space is cut into pieces of N characters.
 // Without such long runs the lines are exactly group 1 of the matches of "\s*(.{1,N})(?=\s|$)" (white space as
 // Unicode's, "." anything but a line feed, "$" the end or the place before a final line feed); the trailing white

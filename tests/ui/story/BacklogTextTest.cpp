@@ -1,0 +1,190 @@
+// The backlog's text handling: tag stripping and the line splitter, the splitter checked against PCRE2 running the
+// pattern it stands in for.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/text/Utf8.h"
+#include "ui/story/BacklogUI.h"
+#include "ui/story/DynamicVScrollText.h"
+
+namespace plotwave::ui {
+namespace {
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += "[" + line + "]";
+    return all;
+}
+
+std::vector<std::string> Split(std::string_view text, int n) {
+    std::vector<std::string> lines;
+    DynamicVScrollText::SplitLines(text, n, lines);
+    return lines;
+}
+
+// PCRE2 in UTF and Unicode-property mode, line feed as the only newline.
+class Pattern {
+public:
+    explicit Pattern(const std::string& pattern) {
+        pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+        pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_UCP,
+                              &error, &offset, context);
+        pcre2_compile_context_free(context);
+        data_ = code_ ? pcre2_match_data_create_from_pattern(code_, nullptr) : nullptr;
+    }
+    ~Pattern() {
+        pcre2_match_data_free(data_);
+        pcre2_code_free(code_);
+    }
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+    bool Valid() const { return code_ != nullptr; }
+
+    // Group 1 of every match from left to right.
+    std::vector<std::string> Groups(std::string_view text) const {
+        std::vector<std::string> groups;
+        size_t start = 0;
+        while (start <= text.size()) {
+            const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0, data_,
+                                       nullptr);
+            if (rc < 2) break;
+            const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
+            groups.emplace_back(text.substr(v[2], v[3] - v[2]));
+            if (v[1] == v[0]) break;  // the pattern never matches empty; guard anyway
+            start = v[1];
+        }
+        return groups;
+    }
+    bool Matches(std::string_view text) const {
+        return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data_, nullptr) >= 0;
+    }
+
+private:
+    pcre2_code* code_ = nullptr;
+    pcre2_match_data* data_ = nullptr;
+};
+
+std::string LinePattern(int n) { return "\\s*(.{1," + std::to_string(n) + "})(?=\\s|$)"; }
+
+TEST(BacklogTextTest, StripTagsDropsFormattingAndKeepsEverythingElse) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"<b>Ann</b>: <color=#ff0000>hello there</color>", "Ann: hello there"},
+        {"<i>soft</i> <size=40>big</size> <color=red>x</color>", "soft big x"},
+        {"<b >spaced</ b>", "spaced"},                            // the name is trimmed, "/" dropped first
+        {"<I>upper</I> <B>bold</B>", "<I>upper</I> <B>bold</B>"},  // names are case-sensitive
+        {"Hi <variable name=\"player\"/>!", "Hi <variable name=\"player\"/>!"},
+        {"<sizeable>word", "word"},                                // begins with "size"
+        {"a <b>b</b> < c <i>d</i>", "a b < c <i>d"},               // a lone "<" takes the next ">" as its end
+        {"<b>x</b> and <i>open", "x and open"},                    // every tag goes, closed or not
+        {"<b>x</b> tail <", "x tail <"},                           // a "<" without ">" ends the stripping
+        {"<b>x <color=#fff", "x <color=#fff"},
+        {"", ""},
+        {"no tags at all", "no tags at all"},
+        {"<bb>kept</bb>", "<bb>kept</bb>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BacklogUI::StripTags(c.in), c.out) << c.in;
+}
+
+TEST(BacklogTextTest, StripTagsExaminesAtMost1024Tags) {
+    std::string text;
+    for (int i = 0; i < 1025; ++i) text += "<b>";
+    text += "end";
+    EXPECT_EQ(BacklogUI::StripTags(text), "<b>end") << "the 1025th tag is not examined";
+    std::string mixed;
+    for (int i = 0; i < 1024; ++i) mixed += "<v>";  // kept tags count too
+    EXPECT_EQ(BacklogUI::StripTags(mixed + "<b>x"), mixed + "<b>x");
+}
+
+TEST(BacklogTextTest, SplitterTable) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int n;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"fitting lines", "A: hello\nB: world\n", 20, "[A: hello][B: world]"},
+        {"break at the last space within N", "one two three four", 10, "[one two][three four]"},
+        {"exactly N", "abcde fghij", 5, "[abcde][fghij]"},
+        {"blank lines vanish", "a\n\n\n  \nb", 20, "[a][b]"},
+        {"final line feed", "a b\n", 20, "[a b]"},
+        {"white space before a line dropped, after it kept while it fits", "  lead   \t mid  end", 5,
+         "[lead ][mid ][end]"},
+        {"a carriage return is any character", "one\r\ntwo\r\n", 20, "[one\r][two\r]"},
+        {"long word in pieces of N", "abcdefghij k", 4, "[abcd][efgh][ij k]"},
+        {"long address", "see https://example.com/a/b/c now", 8, "[see][https://][example.][com/a/b/][c now]"},
+        {"multibyte counts code points", "日本語です 今日", 3, "[日本語][です][今日]"},
+        {"emoji is one character", "😀😀 😀", 2, "[😀😀][😀]"},
+        {"no-break space is white space", "a\u00A0b c", 3, "[a\u00A0b][c]"},
+        {"N below 1 is 1", "ab", 0, "[a][b]"},
+        {"trailing white space that fits stays on the line", "ab  ", 5, "[ab  ]"},
+        {"trailing white space past N gives the pattern's last line", "abcde  ", 5, "[abcde][ ]"},
+        {"trailing space before a final line feed", "ab \n", 5, "[ab ]"},
+        {"empty", "", 5, ""},
+        {"only line feeds", "\n\n", 5, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Join(Split(c.text, c.n)), c.lines) << c.name;
+}
+
+TEST(BacklogTextTest, ThePatternAloneWouldDropTheHeadOfALongWord) {
+    // Why long runs are cut by hand: the pattern skips what it cannot end within N.
+    const Pattern pattern(LinePattern(4));
+    ASSERT_TRUE(pattern.Valid());
+    EXPECT_EQ(Join(pattern.Groups("abcdefghij k")), "[ghij][k]");
+    EXPECT_EQ(Join(Split("abcdefghij k", 4)), "[abcd][efgh][ij k]");
+}
+
+TEST(BacklogTextTest, WhiteSpaceIsWhatTheOracleReadsAsWhiteSpace) {
+    const Pattern space("^\\s$");
+    ASSERT_TRUE(space.Valid());
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        if (c == 0x180E) continue;  // Mongolian vowel separator: PCRE2 keeps it in \s, Unicode no longer does
+        std::string text;
+        platform::AppendUtf8(text, c);
+        ASSERT_EQ(DynamicVScrollText::IsWhiteSpace(c), space.Matches(text)) << "U+" << std::hex << static_cast<int>(c);
+    }
+}
+
+// Random transcripts without runs longer than N: the splitter gives exactly the pattern's lines.
+TEST(BacklogTextTest, SplitterEqualsThePatternOnTextsWithoutOverlongRuns) {
+    const char* const letters[] = {"a", "b", "Z", "9", ":", "é", "ß", "日", "本", "😀", "-", "/"};
+    const char* const spaces[] = {" ", " ", " ", "\t", "\n", "\n", "\r", "\u00A0", "\u3000", "\u2028"};
+    std::mt19937 random(20261230);
+    int compared = 0;
+    for (const int n : {1, 2, 3, 5, 8, 13, 40}) {
+        const Pattern pattern(LinePattern(n));
+        ASSERT_TRUE(pattern.Valid());
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            if (random() % 4 == 0) text += spaces[random() % std::size(spaces)];
+            const int words = static_cast<int>(random() % 30);
+            for (int w = 0; w < words; ++w) {
+                const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+                for (int i = 0; i < length; ++i) text += letters[random() % std::size(letters)];
+                const int gap = 1 + static_cast<int>(random() % 3);
+                if (w + 1 < words || random() % 3 == 0)
+                    for (int i = 0; i < gap; ++i) text += spaces[random() % std::size(spaces)];
+            }
+            ASSERT_EQ(Join(Split(text, n)), Join(pattern.Groups(text))) << "N " << n << ", text \"" << text << "\"";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 7 * 300);
+}
+
+}  // namespace
+}  // namespace plotwave::ui
