@@ -150,10 +150,20 @@ void GameTextUI::FitSpeakerBox() {
         need += group->padding.left + group->padding.right;
     const float room = box->GetRect().width;
     platform::ui::ContentSizeFitter* fitter = speakerFitter_.Get();
+    platform::ui::HorizontalLayoutGroup* group = speakerGroup_.Get();
     const auto sizePlate = [&](float width) {
         if (fitter) fitter->SetEnabled(false);
         plate.SetSizeWithCurrentAnchors(platform::ui::Axis::Horizontal, width);
         plate.SetSizeWithCurrentAnchors(platform::ui::Axis::Vertical, height);
+        // The row keeps a child at its preferred width; here the name takes the plate's inner room instead, so
+        // best fit shrinks it into the plate.
+        if (group) group->SetEnabled(false);
+        const platform::ui::RectOffset pad = group ? group->padding : platform::ui::RectOffset{};
+        platform::ui::RectTransform& name = speaker->Rect();
+        name.SetAnchors({0, 0}, {1, 1});
+        name.SetPivot({0.5f, 0.5f});
+        name.SetSizeDelta({-(pad.left + pad.right), -(pad.top + pad.bottom)});
+        name.SetAnchoredPosition({(pad.left - pad.right) / 2, (pad.bottom - pad.top) / 2});
         speaker->resizeTextForBestFit = true;
     };
     if (need > room) {
@@ -161,6 +171,7 @@ void GameTextUI::FitSpeakerBox() {
     } else if (need < defaultSpeakerWidth_) {
         sizePlate(defaultSpeakerWidth_);
     } else if (fitter) {
+        if (group) group->SetEnabled(true);
         fitter->SetEnabled(true);
         LayoutRebuilder::ForceRebuildLayoutImmediate(plate);
     }

@@ -67,6 +67,8 @@ GameTextUI* StoryLayouts::BuildTextBox(SceneObject* parent) {
     box->_speakerBox = Part<platform::ui::RectTransform>(*root, "SpeakerBox");
     box->_speakerBg = Part<platform::ui::Image>(*root, "SpeakerBox/SpeakerBg");
     box->_speaker = Part<platform::ui::Text>(*root, "SpeakerBox/SpeakerBg/Speaker");
+    if (platform::ui::Text* speaker = box->_speaker.Get())
+        speaker->horizontalOverflow = platform::ui::Text::Overflow::Overflow;  // a name stays on one line
     box->_textBg = Part<platform::ui::Image>(*root, "TextBg");
     box->_text = Part<platform::ui::Text>(*root, "TextBg/Text");
     box->_textJp = Part<platform::ui::Text>(*root, "TextBg/TextJp");
