@@ -161,29 +161,35 @@ TEST(BacklogTextTest, WhiteSpaceIsWhatTheOracleReadsAsWhiteSpace) {
 
 // Random transcripts without runs longer than N: the splitter gives exactly the pattern's lines.
 TEST(BacklogTextTest, SplitterEqualsThePatternOnTextsWithoutOverlongRuns) {
-    const char* const letters[] = {"a", "b", "Z", "9", ":", "é", "ß", "日", "本", "😀", "-", "/"};
-    const char* const spaces[] = {" ", " ", " ", "\t", "\n", "\n", "\r", "\u00A0", "\u3000", "\u2028"};
+    // Mixed scripts, and plain ASCII (the splitter's fast path reads such stretches by bytes).
+    const std::vector<std::string> mixedLetters = {"a", "b", "Z", "9", ":", "é", "ß", "日", "本", "😀", "-", "/"};
+    const std::vector<std::string> mixedSpaces = {" ", " ", " ", "\t", "\n", "\n", "\r", "\u00A0", "\u3000", "\u2028"};
+    const std::vector<std::string> asciiLetters = {"a", "b", "Z", "9", ":", "-", "/", "."};
+    const std::vector<std::string> asciiSpaces = {" ", " ", " ", " ", "\t", "\n", "\r", "\v"};
     std::mt19937 random(20261230);
     int compared = 0;
+    for (const bool ascii : {false, true})
     for (const int n : {1, 2, 3, 5, 8, 13, 40}) {
+        const std::vector<std::string>& letters = ascii ? asciiLetters : mixedLetters;
+        const std::vector<std::string>& spaces = ascii ? asciiSpaces : mixedSpaces;
         const Pattern pattern(LinePattern(n));
         ASSERT_TRUE(pattern.Valid());
         for (int round = 0; round < 300; ++round) {
             std::string text;
-            if (random() % 4 == 0) text += spaces[random() % std::size(spaces)];
+            if (random() % 4 == 0) text += spaces[random() % spaces.size()];
             const int words = static_cast<int>(random() % 30);
             for (int w = 0; w < words; ++w) {
                 const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
-                for (int i = 0; i < length; ++i) text += letters[random() % std::size(letters)];
+                for (int i = 0; i < length; ++i) text += letters[random() % letters.size()];
                 const int gap = 1 + static_cast<int>(random() % 3);
                 if (w + 1 < words || random() % 3 == 0)
-                    for (int i = 0; i < gap; ++i) text += spaces[random() % std::size(spaces)];
+                    for (int i = 0; i < gap; ++i) text += spaces[random() % spaces.size()];
             }
             ASSERT_EQ(Join(Split(text, n)), Join(pattern.Groups(text))) << "N " << n << ", text \"" << text << "\"";
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 7 * 300);
+    EXPECT_EQ(compared, 2 * 7 * 300);
 }
 
 }  // namespace
