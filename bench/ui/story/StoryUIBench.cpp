@@ -5,9 +5,6 @@
 //   backlog: splitting a 5,000-line transcript into display lines, next to PCRE2 (interpreter and JIT) running the
 //           pattern the splitter stands in for over the same text; the target is the splitter no slower than PCRE2.
 // The summary after the runs prints the ratios and the allocation count.
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "../../story/AllocationCounter.h"
+#include "../../../tests/ui/story/Pcre2Pattern.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
@@ -70,52 +68,11 @@ std::string MakeTranscript() {
     return text;
 }
 
-class Pattern {
+// The pattern the splitter stands in for, at the benchmark's line length.
+class Pattern : public plotwave::ui::test::Pcre2Pattern {
 public:
-    explicit Pattern(bool jit) {
-        const std::string pattern = "\\s*(.{1," + std::to_string(kCharsPerLine) + "})(?=\\s|$)";
-        pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-        pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_UCP,
-                              &error, &offset, context);
-        pcre2_compile_context_free(context);
-        jit_ = jit && code_ && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
-        data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-    }
-    ~Pattern() {
-        pcre2_match_data_free(data_);
-        pcre2_code_free(code_);
-    }
-    Pattern(const Pattern&) = delete;
-    Pattern& operator=(const Pattern&) = delete;
-    bool Jit() const { return jit_; }
-
-    void Lines(const std::string& text, std::vector<std::string>& lines) const {
-        // As the splitter does: the strings of the previous run keep their storage.
-        size_t count = 0;
-        size_t start = 0;
-        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-        uint32_t options = 0;  // the subject's UTF-8 is checked once, by the first call
-        while (start < text.size()) {
-            const int rc = jit_ ? pcre2_jit_match(code_, subject, text.size(), start, options, data_, nullptr)
-                                : pcre2_match(code_, subject, text.size(), start, options, data_, nullptr);
-            if (rc < 2) break;
-            options = PCRE2_NO_UTF_CHECK;
-            const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
-            if (count < lines.size()) lines[count].assign(text, v[2], v[3] - v[2]);
-            else lines.emplace_back(text, v[2], v[3] - v[2]);
-            ++count;
-            start = v[1];
-        }
-        lines.resize(count);
-    }
-
-private:
-    pcre2_code* code_ = nullptr;
-    pcre2_match_data* data_ = nullptr;
-    bool jit_ = false;
+    explicit Pattern(bool jit) : Pcre2Pattern(LinePattern(kCharsPerLine), jit) {}
+    void Lines(const std::string& text, std::vector<std::string>& lines) const { Groups(text, lines); }
 };
 
 // A world with the text box on a 1080 × 1920 canvas.

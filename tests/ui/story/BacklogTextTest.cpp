@@ -1,8 +1,5 @@
 // The backlog's text handling: tag stripping and the line splitter, the splitter checked against PCRE2 running the
 // pattern it stands in for.
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,6 +9,7 @@
 #include "platform/text/Utf8.h"
 #include "ui/story/BacklogUI.h"
 #include "ui/story/DynamicVScrollText.h"
+#include "ui/story/Pcre2Pattern.h"
 
 namespace plotwave::ui {
 namespace {
@@ -28,52 +26,9 @@ std::vector<std::string> Split(std::string_view text, int n) {
     return lines;
 }
 
-// PCRE2 in UTF and Unicode-property mode, line feed as the only newline.
-class Pattern {
-public:
-    explicit Pattern(const std::string& pattern) {
-        pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-        pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_UCP,
-                              &error, &offset, context);
-        pcre2_compile_context_free(context);
-        data_ = code_ ? pcre2_match_data_create_from_pattern(code_, nullptr) : nullptr;
-    }
-    ~Pattern() {
-        pcre2_match_data_free(data_);
-        pcre2_code_free(code_);
-    }
-    Pattern(const Pattern&) = delete;
-    Pattern& operator=(const Pattern&) = delete;
-    bool Valid() const { return code_ != nullptr; }
+using Pattern = test::Pcre2Pattern;
 
-    // Group 1 of every match from left to right.
-    std::vector<std::string> Groups(std::string_view text) const {
-        std::vector<std::string> groups;
-        size_t start = 0;
-        while (start <= text.size()) {
-            const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0, data_,
-                                       nullptr);
-            if (rc < 2) break;
-            const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data_);
-            groups.emplace_back(text.substr(v[2], v[3] - v[2]));
-            if (v[1] == v[0]) break;  // the pattern never matches empty; guard anyway
-            start = v[1];
-        }
-        return groups;
-    }
-    bool Matches(std::string_view text) const {
-        return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data_, nullptr) >= 0;
-    }
-
-private:
-    pcre2_code* code_ = nullptr;
-    pcre2_match_data* data_ = nullptr;
-};
-
-std::string LinePattern(int n) { return "\\s*(.{1," + std::to_string(n) + "})(?=\\s|$)"; }
+std::string LinePattern(int n) { return Pattern::LinePattern(n); }
 
 TEST(BacklogTextTest, StripTagsDropsFormattingAndKeepsEverythingElse) {
     struct Case {
