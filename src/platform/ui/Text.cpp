@@ -27,14 +27,14 @@ int Hex(char c) {
 
 enum class TagKind : uint8_t { Bold, Italic, Size, Color };
 
+// A piece of the source: text, or a tag. Views into the text being parsed.
 struct Token {
     bool tag = false;
     bool closing = false;
     TagKind kind = TagKind::Bold;
-    std::string value;
-    std::string literal;  // the source text (shown when the tag does not count)
+    std::string_view value;
+    std::string_view literal;  // the source text (shown when the tag does not count)
     bool honoured = false;
-    size_t partner = 0;
 };
 
 // A tag at `i` ("<b>", "</size>", "<color=#fff>"), or false.
@@ -55,9 +55,22 @@ bool ReadTag(std::string_view s, size_t i, Token& out) {
     else return false;
     const bool valued = token.kind == TagKind::Size || token.kind == TagKind::Color;
     if (token.closing ? eq != std::string_view::npos : valued != (eq != std::string_view::npos)) return false;
-    if (eq != std::string_view::npos) token.value = std::string(body.substr(eq + 1));
-    token.literal = std::string(s.substr(i, end - i + 1));
-    out = std::move(token);
+    if (eq != std::string_view::npos) token.value = body.substr(eq + 1);
+    token.literal = s.substr(i, end - i + 1);
+    out = token;
+    return true;
+}
+
+// A size value as strtof reads it, from a view (NUL-terminated on the stack; longer values do not parse).
+bool ReadSize(std::string_view value, float& out) {
+    char buffer[64];
+    if (value.size() >= sizeof buffer) return false;
+    value.copy(buffer, value.size());
+    buffer[value.size()] = 0;
+    char* end = nullptr;
+    const float parsed = std::strtof(buffer, &end);
+    if (!end || *end != 0 || !(parsed > 0) || !std::isfinite(parsed)) return false;
+    out = parsed;
     return true;
 }
 
@@ -94,23 +107,34 @@ bool ParseColor(std::string_view text, Color& out) {
     return true;
 }
 
-std::vector<TextRun> ParseRichText(std::string_view utf8, float size, FontStyle style, Color color) {
-    std::vector<Token> tokens;
+size_t ParseRichText(std::string_view utf8, float size, FontStyle style, Color color, std::vector<TextRun>& runs) {
+    // Scratch kept between calls: a text parsed again (a line being typed) allocates nothing once these, and the
+    // runs' own strings, have grown to its size.
+    struct State {
+        float size;
+        int bold, italic;
+        Color color;
+    };
+    thread_local std::vector<Token> tokens;
+    thread_local std::vector<size_t> open;
+    thread_local std::vector<State> stack;
+    tokens.clear();
+    open.clear();
+    stack.clear();
     for (size_t i = 0; i < utf8.size();) {
         Token token;
         if (utf8[i] == '<' && ReadTag(utf8, i, token)) {
             i += token.literal.size();
-            tokens.push_back(std::move(token));
+            tokens.push_back(token);
             continue;
         }
         const size_t next = utf8.find('<', i + 1);
         const size_t end = next == std::string_view::npos ? utf8.size() : next;
-        token.literal = std::string(utf8.substr(i, end - i));
-        tokens.push_back(std::move(token));
+        token.literal = utf8.substr(i, end - i);
+        tokens.push_back(token);
         i = end;
     }
     // Pairs: a closing tag counts when it closes the innermost open tag of its kind.
-    std::vector<size_t> open;
     for (size_t t = 0; t < tokens.size(); ++t) {
         if (!tokens[t].tag) continue;
         if (!tokens[t].closing) {
@@ -120,22 +144,23 @@ std::vector<TextRun> ParseRichText(std::string_view utf8, float size, FontStyle 
             open.pop_back();
         }
     }
-    std::vector<TextRun> runs;
-    struct State {
-        float size;
-        int bold, italic;
-        Color color;
-    };
-    std::vector<State> stack{{size, 0, 0, color}};
+    size_t count = 0;  // runs written; the entries beyond keep their storage for the next parse
+    stack.push_back({size, 0, 0, color});
     auto append = [&](std::string_view text) {
+        if (text.empty()) return;
         const State& s = stack.back();
         const FontStyle runStyle = With(style, s.bold > 0 || style == FontStyle::Bold || style == FontStyle::BoldItalic,
                                         s.italic > 0 || style == FontStyle::Italic || style == FontStyle::BoldItalic);
-        if (!runs.empty() && runs.back().size == s.size && runs.back().style == runStyle && runs.back().color == s.color) {
-            runs.back().text += DecodeUtf8(text);
-        } else {
-            runs.push_back({DecodeUtf8(text), s.size, runStyle, s.color});
+        TextRun* run = count > 0 ? &runs[count - 1] : nullptr;
+        if (!run || run->size != s.size || run->style != runStyle || run->color != s.color) {
+            if (count == runs.size()) runs.emplace_back();
+            run = &runs[count++];
+            run->text.clear();
+            run->size = s.size;
+            run->style = runStyle;
+            run->color = s.color;
         }
+        for (size_t i = 0; i < text.size();) run->text.push_back(NextCodePoint(text, i));
     };
     for (const Token& token : tokens) {
         if (!token.tag || !token.honoured) {
@@ -150,17 +175,18 @@ std::vector<TextRun> ParseRichText(std::string_view utf8, float size, FontStyle 
         switch (token.kind) {
         case TagKind::Bold: ++next.bold; break;
         case TagKind::Italic: ++next.italic; break;
-        case TagKind::Size: {
-            char* end = nullptr;
-            const float value = std::strtof(token.value.c_str(), &end);
-            if (end && *end == 0 && value > 0 && std::isfinite(value)) next.size = value;
-            break;
-        }
+        case TagKind::Size: ReadSize(token.value, next.size); break;
         case TagKind::Color: ParseColor(token.value, next.color); break;
         }
         stack.push_back(next);
     }
-    std::erase_if(runs, [](const TextRun& r) { return r.text.empty(); });
+    for (size_t i = count; i < runs.size(); ++i) runs[i].text.clear();
+    return count;
+}
+
+std::vector<TextRun> ParseRichText(std::string_view utf8, float size, FontStyle style, Color color) {
+    std::vector<TextRun> runs;
+    runs.resize(ParseRichText(utf8, size, style, color, runs));
     return runs;
 }
 
@@ -181,9 +207,9 @@ float Text::GlyphAdvance(char32_t codepoint, float size, FontStyle style) {
     return Metrics().Advance(codepoint, size, style);
 }
 
-void Text::SetText(std::string text) {
+void Text::SetText(std::string_view text) {
     if (text == text_) return;
-    text_ = std::move(text);
+    text_.assign(text);  // keeps the storage: a line typed frame by frame allocates nothing
     ++revision_;
     SetVerticesDirty();
 }
@@ -193,8 +219,16 @@ const Text::Shaped& Text::Shape(float size) const {
     if (shapedRevision_ == revision_ && shapedSize_ == size && shapedStyle_ == fontStyle && shapedRich_ == richText &&
         shapedColor_ == GetColor() && shapedMetrics_ == &metrics)
         return shaped_;
-    shaped_.runs = richText ? ParseRichText(text_, size, fontStyle, GetColor())
-                            : std::vector<TextRun>{{DecodeUtf8(text_), size, fontStyle, GetColor()}};
+    if (richText) {
+        ParseRichText(text_, size, fontStyle, GetColor(), shaped_.runs);
+    } else {
+        if (shaped_.runs.empty()) shaped_.runs.emplace_back();
+        for (TextRun& spare : shaped_.runs) spare.text.clear();
+        TextRun& run = shaped_.runs.front();
+        run.text.clear();
+        for (size_t i = 0; i < text_.size();) run.text.push_back(NextCodePoint(text_, i));
+        run.size = size, run.style = fontStyle, run.color = GetColor();
+    }
     shaped_.advances.clear();
     for (const TextRun& run : shaped_.runs)
         for (char32_t c : run.text) shaped_.advances.push_back(c == U'\n' ? 0.0f : metrics.Advance(c, run.size, run.style));

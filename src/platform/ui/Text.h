@@ -30,6 +30,9 @@ struct TextRun {
 
 // Splits a rich text into runs at the given base size, style and colour.
 std::vector<TextRun> ParseRichText(std::string_view utf8, float size, FontStyle style, Color color);
+// The same into `runs`, whose entries (and their strings' storage) are reused: returns the number of runs; the
+// entries after them are kept with empty texts.
+size_t ParseRichText(std::string_view utf8, float size, FontStyle style, Color color, std::vector<TextRun>& runs);
 // "#RRGGBB", "#RRGGBBAA" or a name; false (and `out` unchanged) when it does not parse.
 bool ParseColor(std::string_view text, Color& out);
 
@@ -38,7 +41,7 @@ public:
     enum class Overflow : uint8_t { Wrap, Overflow };
 
     const std::string& GetText() const { return text_; }
-    void SetText(std::string text);
+    void SetText(std::string_view text);
     float fontSize = 14;
     FontStyle fontStyle = FontStyle::Normal;
     bool richText = true;
@@ -70,7 +73,7 @@ public:
 private:
     // The runs at a size with each character's advance, kept until the text or a setting they depend on changes.
     struct Shaped {
-        std::vector<TextRun> runs;
+        std::vector<TextRun> runs;  // may end in spare runs with empty texts (their storage kept)
         std::vector<float> advances;  // one per character of the runs, in order
     };
     const Shaped& Shape(float size) const;
