@@ -389,6 +389,7 @@ void Text::PopulateGlyphs(DrawList& list, const Shaped& shaped, const FontLibrar
     };
     // Place every glyph first: an atlas that grows repacks, so UVs are taken only once all are in.
     for (const TextRun& run : shaped.runs) {
+        if (run.text.empty()) continue;  // a spare run kept for its storage
         GlyphAtlas& atlas = GlyphAtlas::For(pixelSizeOf(run));
         for (char32_t c : run.text)
             if (c != U'\n' && !IsBreakSpace(c)) atlas.Glyph(*fonts.FaceFor(c, run.style), c);
@@ -398,6 +399,7 @@ void Text::PopulateGlyphs(DrawList& list, const Shaped& shaped, const FontLibrar
     float x = 0, y = 0;
     size_t k = 0, nextLine = 0;
     for (const TextRun& run : shaped.runs) {
+        if (run.text.empty()) continue;
         const int pixelSize = pixelSizeOf(run);
         GlyphAtlas& atlas = GlyphAtlas::For(pixelSize);
         list.UseTexture(atlas.Texture());
