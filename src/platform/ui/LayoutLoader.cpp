@@ -53,7 +53,7 @@ struct Loader {
 
     bool Fail(const std::string& where, const std::string& what) { return FailIn(file, where, what); }
     bool FailIn(const std::string& inFile, const std::string& where, const std::string& what) {
-        if (error.empty()) error = inFile + ": " + where + ": " + what;
+        if (error.empty()) error = inFile + ": " + (where.empty() ? "(root)" : where) + ": " + what;
         return false;
     }
 
@@ -248,8 +248,9 @@ LayoutLoadResult Refused(std::string error) {
 LayoutLoadResult LoadValue(const JsonValue& json, std::string_view file, const std::filesystem::path& folder,
                            SceneObject* parent, bool copyOfTemplate) {
     Loader loader{folder, std::string(file), {std::string(file)}, {}, {}, copyOfTemplate};
-    // Built under an inactive holder so nothing wakes before every component exists.
-    SceneObject* holder = World::Current().CreateObject("(loading)", parent);
+    // Built under an inactive holder so nothing wakes before every component exists; a root, so that the
+    // parent's children never show it.
+    SceneObject* holder = World::Current().CreateObject("(loading)");
     holder->SetActive(false);
     SceneObject* root = nullptr;
     if (!loader.Build(json, holder, "", root, nullptr) || !loader.Resolve(root)) {
