@@ -4,11 +4,16 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/LayoutLoader.h"
 
 namespace plotwave::app {
 
 void SceneList::Add(std::string path, Factory factory) {
     scenes_.push_back(Scene{std::move(path), std::move(factory)});
+}
+
+void SceneList::AddLayout(std::string path, std::filesystem::path file) {
+    Add(std::move(path), [file = std::move(file)](platform::World&) { return platform::ui::LoadSceneFile(file).error.empty(); });
 }
 
 std::string SceneList::PathOf(int index) const {

@@ -6,7 +6,9 @@
 // own. Main thread only.
 //
 //   SceneList::Current().Add("Scenes/Boot", [](platform::World& world) { ...; return true; });
+//   SceneList::Current().AddLayout("Scenes/Menu", assets / "ui/scenes/Menu.json");   // a scene file
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +40,8 @@ public:
 
     // Appends a scene; its build index is its position.
     void Add(std::string path, Factory factory);
+    // Appends a scene built from a scene file (platform/ui/LayoutLoader.h); it is invalid when the file is refused.
+    void AddLayout(std::string path, std::filesystem::path file);
     int Count() const { return static_cast<int>(scenes_.size()); }
     // The scene's path, "" for an index outside the list.
     std::string PathOf(int index) const;

@@ -17,8 +17,11 @@
 #include "platform/fs/Files.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/OnlineServices.h"
+#include "support/TempDir.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 namespace plotwave::app {
 namespace {
@@ -132,6 +135,30 @@ TEST(Init, SecondLoadStartsOnlyAfterTheFirstFinished) {
     World::Current().Loop().Step(1.0 / 30);
     World::Current().Loop().Step(1.0 / 30);
     EXPECT_TRUE(fixture.scenes->IsLoaded(2));
+}
+
+TEST(Init, LayoutScenesLoadFromTheirFiles) {
+    testing::TempDir folder("layout-scenes");
+    std::filesystem::create_directories(folder / "scenes");
+    std::ofstream(folder / "scenes/Menu.json") << R"({"scene": "Scenes/Menu", "objects": [{"name": "Menu"}]})";
+    std::ofstream(folder / "scenes/Broken.json") << R"({"scene": "Scenes/Broken", "objects": [{"name": 3}]})";
+    ScopedWorld world;
+    LogCapture log;
+    SceneList::Scoped scenes{std::make_shared<SceneList>()};
+    scenes->Add("Scenes/Boot", [](World&) { return true; });
+    scenes->AddLayout("Scenes/Menu", folder / "scenes/Menu.json");
+    scenes->AddLayout("Scenes/Broken", folder / "scenes/Broken.json");
+    scenes->LoadFirst();
+    std::vector<std::string> launched;
+    Init::SetLaunchAction([&] { launched.push_back("active " + std::to_string(scenes->ActiveIndex())); });
+    Init::Setup();
+    for (int f = 0; f < 6; ++f) World::Current().Loop().Step(1.0 / 30);
+    Init::SetLaunchAction(nullptr);
+    EXPECT_NE(World::Current().FindObject("Menu"), nullptr);
+    EXPECT_TRUE(scenes->IsValid(1));
+    EXPECT_TRUE(scenes->IsLoaded(2));
+    EXPECT_FALSE(scenes->IsValid(2)) << "a refused scene file is not valid";
+    EXPECT_EQ(launched, (std::vector<std::string>{"active 1"}));
 }
 
 TEST(OnlineServicesInit, InitialisesOnceAndLogsAFailure) {
