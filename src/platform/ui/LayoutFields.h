@@ -16,6 +16,7 @@
 // layout exists and answers false when the named object lacks the component it needs (the load is refused).
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -63,7 +64,7 @@ struct LayoutField {
     std::string name;
     FieldKind kind;
     std::function<bool(Component&, const FieldValue&)> set;  // false: a reference to an object without the component
-    std::vector<std::string_view> choices = {};               // Choice fields
+    std::vector<std::string_view> choices = {};               // Choice fields (literals: they are not copied)
 };
 
 struct ComponentType {
@@ -119,12 +120,12 @@ public:
     bool Add(ComponentType type);
     // The type named so, or null.
     const ComponentType* Find(std::string_view name) const;
-    const std::vector<ComponentType>& Types() const { return types_; }
+    const std::deque<ComponentType>& Types() const { return types_; }
 
 private:
     friend class ProcessWide<LayoutTypes>;
     static std::shared_ptr<LayoutTypes> MakeCurrent() { return std::make_shared<LayoutTypes>(); }
-    std::vector<ComponentType> types_;
+    std::deque<ComponentType> types_;  // a deque: a load in progress keeps pointers to fields
 };
 
 // The pictures layouts name: PNG files under one folder (the app's assets folder unless replaced), each read

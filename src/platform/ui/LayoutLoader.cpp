@@ -50,6 +50,8 @@ struct Loader {
     std::vector<Pending> pending;
     std::string error;
     bool copyOfTemplate = false;  // the root's own "template" mark is dropped
+    // Kept for the whole load: pending references point into its field tables.
+    std::shared_ptr<LayoutTypes> types = ProcessWide<LayoutTypes>::Shared();
 
     bool Fail(const std::string& where, const std::string& what) { return FailIn(file, where, what); }
     bool FailIn(const std::string& inFile, const std::string& where, const std::string& what) {
@@ -188,7 +190,7 @@ struct Loader {
             for (const JsonValue& c : components->AsArray()) {
                 const JsonValue* type = c.IsObject() ? c.Find("type") : nullptr;
                 if (!type || !type->IsString()) return Fail(here, "a component needs a type");
-                const ComponentType* known = LayoutTypes::Current().Find(type->AsString());
+                const ComponentType* known = types->Find(type->AsString());
                 if (!known) return Fail(here, "unknown component type '" + type->AsString() + "'");
                 Component* component = known->add(*object);
                 if (!component) return Fail(here, "the component '" + known->name + "' cannot be added");

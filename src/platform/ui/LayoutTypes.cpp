@@ -66,7 +66,7 @@ Fields GroupFields() {
                        [](T& g, const V& v) { g.childForceExpandHeight = v.flag; })};
 }
 
-void AddCanvasTypes(std::vector<ComponentType>& t) {
+void AddCanvasTypes(std::deque<ComponentType>& t) {
     t.push_back({"Canvas", Adder<Canvas>(),
                  {FieldOf<Canvas>("sortingOrder", K::Number,
                                   [](Canvas& c, const V& v) { c.SetSortingOrder(static_cast<int>(v.number)); }),
@@ -103,7 +103,7 @@ void AddCanvasTypes(std::vector<ComponentType>& t) {
     t.push_back({"EventSystem", Adder<EventSystem>(), {}});
 }
 
-void AddGraphicTypes(std::vector<ComponentType>& t) {
+void AddGraphicTypes(std::deque<ComponentType>& t) {
     // The sprite is the whole picture; its pivot and pixels per unit may come before or after it.
     t.push_back({"Image", Adder<Image>(),
                  Join(GraphicFields<Image>(),
@@ -178,7 +178,7 @@ SceneObject* CloneOf(const Ref<SceneObject>& templateObject, SceneObject* parent
 // Path fields naming a template need one (a plain object is refused like a missing component).
 bool IsTemplate(const SceneObject* object) { return object && object->GetComponent<LayoutTemplateSource>(); }
 
-void AddWidgetTypes(std::vector<ComponentType>& t) {
+void AddWidgetTypes(std::deque<ComponentType>& t) {
     t.push_back({"Button", Adder<Button>(), SelectableFields<Button>()});
     t.push_back({"ToggleGroup", Adder<ToggleGroup>(),
                  {FieldOf<ToggleGroup>("allowSwitchOff", K::Bool, [](ToggleGroup& g, const V& v) { g.allowSwitchOff = v.flag; })}});
@@ -264,7 +264,7 @@ void AddWidgetTypes(std::vector<ComponentType>& t) {
                   })}});
 }
 
-void AddLayoutTypes(std::vector<ComponentType>& t) {
+void AddLayoutTypes(std::deque<ComponentType>& t) {
     t.push_back({"HorizontalLayoutGroup", Adder<HorizontalLayoutGroup>(), GroupFields<HorizontalLayoutGroup>()});
     t.push_back({"VerticalLayoutGroup", Adder<VerticalLayoutGroup>(), GroupFields<VerticalLayoutGroup>()});
     t.push_back({"ContentSizeFitter", Adder<ContentSizeFitter>(),
