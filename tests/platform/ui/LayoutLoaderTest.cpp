@@ -396,17 +396,18 @@ TEST_F(LoaderFixture, SceneFilesBuildTheirRootsBeforeAnyStarts) {
 }
 
 TEST_F(LoaderFixture, TheBundledLayoutsLoad) {
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PLOTWAVE_SOURCE_DIR) / "assets/ui")) {
-        if (entry.path().extension() != ".json") continue;
+    const std::filesystem::path layouts = std::filesystem::path(PLOTWAVE_SOURCE_DIR) / "assets/ui";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(layouts)) {
+        if (entry.path().extension() != ".json" || entry.path().parent_path() == layouts / "scenes") continue;
         const LayoutLoadResult result = LoadLayoutFile(entry.path());
         EXPECT_TRUE(result.root) << result.error;
     }
-    const std::filesystem::path scenes = std::filesystem::path(PLOTWAVE_SOURCE_DIR) / "assets/ui/scenes";
+    const std::filesystem::path scenes = layouts / "scenes";
     if (!std::filesystem::is_directory(scenes)) return;
     for (const auto& entry : std::filesystem::directory_iterator(scenes)) {
         if (entry.path().extension() != ".json") continue;
         const SceneLoadResult result = LoadSceneFile(entry.path());
-        EXPECT_FALSE(result.roots.empty()) << result.error;
+        EXPECT_EQ(result.error, "") << entry.path();
     }
 }
 
