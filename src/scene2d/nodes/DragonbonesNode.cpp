@@ -271,7 +271,9 @@ void DragonbonesNodeInstance::ApplyPendingVariants() {
     const SlotDisplays* displays = GetSlotDisplays();
     bool anySet = false;
     if (armature && displays) {
-        for (const auto& [slotName, display] : pendingVariants_) {
+        for (const auto& pending : pendingVariants_) {
+            const auto& slotName = pending.first;  // a plain name: the lambda below captures it
+            const auto& display = pending.second;
             platform::dragonbones::Slot* slot = armature->GetSlot(slotName);
             auto list = std::find_if(displays->begin(), displays->end(),
                                      [&](const auto& entry) { return entry.first == slotName; });

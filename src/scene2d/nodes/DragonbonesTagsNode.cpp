@@ -84,7 +84,9 @@ void DragonbonesTagsNodeInstance::SetVisible(bool visible) {
     const auto& ignore = description_.ignoreSlots;
     for (const auto& [slot, displays] : *slots) {
         if (std::find(ignore.begin(), ignore.end(), slot) != ignore.end()) continue;
-        for (const auto& [key, values] : tags) {
+        for (const auto& tag : tags) {
+            const auto& key = tag.first;
+            const auto& values = tag.second;  // a plain name: lambdas below capture it
             if (!slot.starts_with(key)) continue;
             target->SetSlotVariant(slot, std::nullopt);
             if (values.empty()) continue;
