@@ -17,6 +17,7 @@
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
 #include "scene2d/SceneRecords.h"
+#include "story/Content.h"
 #include "story/Engine.h"
 
 namespace plotwave::scene2d {
@@ -56,9 +57,18 @@ Scene2D::~Scene2D() {
 
 void Scene2D::OnEnable() {
     story::Engine::Instance().RegisterModule(this, false, 0);
+    // A character chat's emotions reach the scene's objects; the setter always goes through the instance.
+    story::Content::SetObjectVariableHook(
+        [](const std::string& objectId, const std::string& key, const std::string& value) {
+            return SetObjectVariable(objectId, key, value);
+        });
 }
 
-void Scene2D::OnDisable() { story::Engine::Instance().UnregisterModule(this); }
+void Scene2D::OnDisable() {
+    story::Engine::Instance().UnregisterModule(this);
+    // A module copy going away leaves the instance's hook in place.
+    if (Current().get() == this) story::Content::SetObjectVariableHook(nullptr);
+}
 
 // --- Scene data ---
 
