@@ -17,6 +17,7 @@
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
 #include "scene2d/SceneRecords.h"
+#include "scene2d/nodes/ParticlesNode.h"
 #include "story/Content.h"
 #include "story/Engine.h"
 
@@ -158,7 +159,12 @@ void Scene2D::SetVisible(bool visible) { Owner().SetActive(visible); }
 
 void Scene2D::Preload(const story::CommandList& commands, resources::IResourceRequests& requests) {
     PrepareObjects(commands, &requests);
-    // The particles and video commands' loaders are requested by those kinds of node.
+    // The particles commands' bundles, keyed like the particles node's so both share one loaded bundle.
+    for (const std::shared_ptr<story::Command>& command : commands) {
+        auto* particles = dynamic_cast<const cmd::Particles*>(command.get());
+        if (!particles || !particles->path || particles->path->empty()) continue;
+        requests.Add<ParticleBundleLoader>(*particles->path, {particles->atlasPath.value_or("")});
+    }
 }
 
 std::optional<Scene2D::PlanMap> Scene2D::PrepareObjects(const story::CommandList& commands,

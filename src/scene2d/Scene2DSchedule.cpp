@@ -2,12 +2,14 @@
 // does nothing once it is gone; every step that names an object looks it up when it runs.
 
 #include <algorithm>
+#include <numbers>
 
 #include "platform/core/Random.h"
 #include "scene2d/CameraRig.h"
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
+#include "scene2d/nodes/ParticlesNode.h"
 
 namespace plotwave::scene2d {
 
@@ -227,7 +229,29 @@ void Scene2D::ScheduleCameraColor(Timeline& timeline, const std::shared_ptr<cmd:
 
 void Scene2D::TransitionStep(StepPhase, const cmd::ObjectTransition&, float) {}
 
-void Scene2D::ParticlesStep(const cmd::Particles&, const std::string&, resources::IResourceSource&) {}
+void Scene2D::ParticlesStep(const cmd::Particles& command, const std::string& objectId,
+                            resources::IResourceSource& resources) {
+    if (FindObject(objectId) || !rig_) return;
+    auto bundle = resources.Get<std::shared_ptr<particles::ParticleBundle>>(command.path.value_or(""),
+                                                                           {command.atlasPath.value_or("")});
+    if (!bundle) return;
+    if (!objects_) objects_.emplace();
+    objects_->push_back(std::make_unique<SceneObject>(objectId, *rig_));
+    SceneObject& object = *objects_->back();
+    const std::string layerName = command.layer.value_or("");
+    platform::SceneObject* layer = object.Root().GetLayer(layerName);
+    if (!layer) return;  // the empty object stays until the next state's Restore
+    std::unique_ptr<particles::ParticleEffect> effect = bundle->Spawn(command.emitter.value_or(""), *layer);
+    if (!effect) return;
+    effect->SetX(command.x);
+    effect->SetY(command.y);
+    effect->SetScale(command.scale);
+    effect->SetRotation(command.rotation * std::numbers::pi_v<float> / 180);  // degrees in the command
+    object.Root().NewChild<ParticlesNodeInstance>(storage::Text(objectId), std::move(effect), layerName);
+    object.orderKey = static_cast<int>(objects_->size());
+    UpdateDrawOrder();
+    for (std::unique_ptr<SceneLayer>& sceneLayer : layers_) ApplyTint(*sceneLayer);
+}
 
 void Scene2D::VideoStep(const cmd::Video&, const std::string&, resources::IResourceSource&) {}
 
