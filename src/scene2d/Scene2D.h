@@ -33,9 +33,11 @@
 #include "platform/core/ProcessWide.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/Shader.h"
 #include "scene2d/INodeTypeHandler.h"
 #include "scene2d/NodeTypes.h"
+#include "scene2d/ShaderCache.h"
 #include "storage/OrderedMap.h"
 #include "storage/Record.h"
 #include "story/Commands.h"
@@ -266,6 +268,8 @@ public:
     CameraRig* Rig() const { return rig_.get(); }
     const std::optional<DescriptionMap>& Descriptions() const { return descriptions_; }
     const std::optional<LayerDescriptionList>& LayerDescriptions() const { return layerDescriptions_; }
+    // The object transitions' shaders by name.
+    ShaderCache& ObjectTransitionShaders() { return shaderCache_; }
     // The resources of the last Apply; null before it.
     resources::IResourceSource* CurrentResources() const { return currentResources_; }
 
@@ -350,7 +354,16 @@ private:
     // by id when it runs. The scene objects, object transitions, particles and video nodes give them their effect;
     // until then they leave the scene as it is.
     void ObjectStep(StepPhase phase, const story::Command& command, float t, resources::IResourceSource& resources);
-    void TransitionStep(StepPhase phase, const story::commands::scene::ObjectTransition& command, float t);
+    // An object transition's steps; `material` is the shader kinds' (null for the movement kinds).
+    void TransitionStep(StepPhase phase, const story::commands::scene::ObjectTransition& command, float t,
+                        const platform::Material* material);
+    // The material of a shader kind: on `_objectFadeShader` for the fades, else on the kind's named shader
+    // ("_direction" set for the wipes), falling back to the fade material when that shader is missing. Null for
+    // the movement kinds and types outside the table.
+    std::shared_ptr<const platform::Material> ObjectTransitionMaterial(story::commands::scene::ObjectTransitionType type);
+    // Slides the object's root by its own box: offset (dx · (bx + k · box width), dy · (by + k · box height)) with k
+    // the scene units per world unit (0 without a main camera or with a zero orthographic size).
+    void PopObject(SceneObject& object, float dx, float dy, float bx, float by);
     void ParticlesStep(const story::commands::scene::Particles& command, const std::string& objectId,
                        resources::IResourceSource& resources);
     void VideoStep(const story::commands::scene::Video& command, const std::string& objectId,
@@ -372,6 +385,7 @@ private:
     DragMoved dragMoved_;
     std::string draggedId_;  // empty while nothing is dragged
     Vector2 grabOffset_;
+    ShaderCache shaderCache_;  // the object transitions' shaders by name
 };
 
 // The scene module's captured state: its description map.

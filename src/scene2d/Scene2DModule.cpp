@@ -13,6 +13,7 @@
 #include "platform/render/RenderTexture.h"
 #include "scene2d/CameraRig.h"
 #include "scene2d/EmptyNodeDescription.h"
+#include "scene2d/ObjectImposter.h"
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
@@ -212,6 +213,8 @@ void Scene2D::Restore(story::Timeline&, const story::CommandList& commands, reso
         }
         object->SetVisible(false);
         object->Root().Prune(plan->usedIds);
+        if (object->imposter) object->imposter->Destroy();
+        object->imposter.reset();
         return false;
     });
     for (auto& [id, plan] : *plans) {

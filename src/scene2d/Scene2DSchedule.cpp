@@ -75,9 +75,11 @@ bool Scene2D::Apply(Timeline& timeline, const std::shared_ptr<Command>& command,
     }
     if (auto transition = std::dynamic_pointer_cast<cmd::ObjectTransition>(command)) {
         platform::Ref<Scene2D> self(this);
-        auto step = [self, transition](StepPhase phase) {
-            return [self, transition, phase](float t) {
-                if (Scene2D* scene = self.Get()) scene->TransitionStep(phase, *transition, t);
+        // The shader kinds' material is chosen now, so a missing shader is looked up once, when applied.
+        std::shared_ptr<const platform::Material> material = ObjectTransitionMaterial(transition->type);
+        auto step = [self, transition, material](StepPhase phase) {
+            return [self, transition, material, phase](float t) {
+                if (Scene2D* scene = self.Get()) scene->TransitionStep(phase, *transition, t, material.get());
             };
         };
         if (transition->time < kInstant) {
@@ -225,9 +227,7 @@ void Scene2D::ScheduleCameraColor(Timeline& timeline, const std::shared_ptr<cmd:
     });
 }
 
-// --- Steps given their effect by the object transitions, particles and video nodes ---
-
-void Scene2D::TransitionStep(StepPhase, const cmd::ObjectTransition&, float) {}
+// --- Steps of the particles and video commands ---
 
 void Scene2D::ParticlesStep(const cmd::Particles& command, const std::string& objectId,
                             resources::IResourceSource& resources) {
