@@ -320,6 +320,17 @@ public:
     // kMaxNodeDepth is refused (false, one logged error) and left unchanged; the caller drops it.
     static bool PrepareDescription(NodeDescription& description);
 
+    // --- Live update ---------------------------------------------------------------------------------------------
+
+    // Takes `next` over in place where the change allows it: groups with the same number of children get a changed
+    // x, y or scale at once (kept even when a child then refuses), variants with the same variable name and keys
+    // and anchors on the same layer pass their children or placement on; any other pair must be equal. False
+    // when `next` is absent or the ids differ.
+    static bool PartialUpdate(NodeInstance* node, const NodeDescription& old,
+                              const std::shared_ptr<NodeDescription>& next);
+    // Same concrete type and the same serializer bytes (every field, children included).
+    static bool IsEqual(const NodeDescription& a, const NodeDescription& b);
+
     // --- Colour --------------------------------------------------------------------------------------------------
 
     // Saturation by luminance l = 0.299 r + 0.587 g + 0.114 b: each channel becomes l + (c - l) * saturation and
@@ -368,8 +379,14 @@ private:
                        resources::IResourceSource& resources);
     void VideoStep(const story::commands::scene::Video& command, const std::string& objectId,
                    resources::IResourceSource& resources);
-    // New descriptions while objects exist: their trees are brought up to date, then onDone runs.
+    // New descriptions while objects exist: their trees are brought up to date, then onDone runs, exactly once.
+    // Objects whose groups and anchors only moved or scaled are updated in place; the others are queued by id,
+    // their resources (for every variant the state's SetObjectVars can show) loaded into the current cache with
+    // the story paused, and rebuilt when the load completes.
     void LiveUpdateDescriptions(const std::function<void()>& onDone);
+    struct LiveUpdate;
+    void CompleteLiveUpdate(LiveUpdate& run);
+    void FinishLiveUpdate(LiveUpdate& run);
 
     std::optional<std::vector<std::unique_ptr<SceneObject>>> objects_;
     std::optional<DescriptionMap> descriptions_;
@@ -386,6 +403,8 @@ private:
     std::string draggedId_;  // empty while nothing is dragged
     Vector2 grabOffset_;
     ShaderCache shaderCache_;  // the object transitions' shaders by name
+    uint64_t resourcesStamp_ = 0;  // bumped by every Preload: a live update started before it is out of date
+    std::shared_ptr<LiveUpdate> liveUpdate_;  // the one waiting for its load, if any
 };
 
 // The scene module's captured state: its description map.

@@ -110,11 +110,6 @@ void Scene2D::SetDescriptions(const std::optional<DescriptionList>& descriptions
     if (onDone) onDone();
 }
 
-void Scene2D::LiveUpdateDescriptions(const std::function<void()>& onDone) {
-    // The objects keep their trees until their next rebuild picks the new descriptions up.
-    if (onDone) onDone();
-}
-
 void Scene2D::ClearObjects() {
     if (!objects_) return;
     for (std::unique_ptr<SceneObject>& object : *objects_) {
@@ -159,6 +154,9 @@ void Scene2D::SetEnabled(bool enabled) { Owner().SetActive(enabled); }
 void Scene2D::SetVisible(bool visible) { Owner().SetActive(visible); }
 
 void Scene2D::Preload(const story::CommandList& commands, resources::IResourceRequests& requests) {
+    // A new state is being prepared: a live update still loading into the current cache is out of date.
+    ++resourcesStamp_;
+    if (std::shared_ptr<LiveUpdate> pending = liveUpdate_) FinishLiveUpdate(*pending);
     PrepareObjects(commands, &requests);
     // The particles commands' bundles, keyed like the particles node's so both share one loaded bundle.
     for (const std::shared_ptr<story::Command>& command : commands) {
