@@ -7,9 +7,9 @@
 
 #include "platform/core/World.h"
 #include "platform/render/CameraView.h"
-#include "platform/render/GlDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
+#include "GlTestSupport.h"
 #include "scene2d/SceneTransitionOverlay.h"
 
 namespace plotwave::scene2d::test {
@@ -17,21 +17,11 @@ namespace {
 
 using Rgba = std::array<int, 4>;
 
-class SceneTransitionsGlTest : public ::testing::Test {
+class SceneTransitionsGlTest : public OffscreenGlSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() { device_ = platform::GlDevice::CreateOffscreen({64, 64}, &why_).release(); }
-    static void TearDownTestSuite() {
-        delete device_;
-        device_ = nullptr;
-    }
     void SetUp() override {
-        if (!device_) GTEST_SKIP() << "EGL cannot create an OpenGL ES 3 context here: " << why_;
-        previous_ = platform::Graphics::SetDevice(device_);
+        OffscreenGlSuite::SetUp();
         live.backgroundColor = {0.2f, 0.4f, 0.8f, 1};  // the live scene: one flat colour
-    }
-    void TearDown() override {
-        if (device_) platform::Graphics::SetDevice(previous_);
-        platform::Graphics::EndFrame();
     }
     // An overlay of `shader` showing a capture of a scene that was all `captured`.
     SceneTransitionOverlay& Overlay(const char* shader, platform::Color captured) {
@@ -62,16 +52,10 @@ protected:
                                                    << actual[2];
     }
 
-    static platform::GlDevice* device_;
-    static std::string why_;
-    platform::RenderDevice* previous_ = nullptr;
     platform::ScopedWorld world;
     platform::CameraView live;
     std::shared_ptr<platform::RenderTexture> capture;
 };
-
-platform::GlDevice* SceneTransitionsGlTest::device_ = nullptr;
-std::string SceneTransitionsGlTest::why_;
 
 TEST_F(SceneTransitionsGlTest, ABlendHalfWayMixesTheCaptureAndTheLiveScene) {
     SceneTransitionOverlay& overlay = Overlay("SceneTransition/Blend", {1, 0, 0, 1});
