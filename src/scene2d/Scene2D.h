@@ -33,9 +33,11 @@
 #include "platform/core/ProcessWide.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/Shader.h"
 #include "scene2d/INodeTypeHandler.h"
 #include "scene2d/NodeTypes.h"
+#include "scene2d/ShaderCache.h"
 #include "storage/OrderedMap.h"
 #include "storage/Record.h"
 #include "story/Commands.h"
@@ -266,6 +268,8 @@ public:
     CameraRig* Rig() const { return rig_.get(); }
     const std::optional<DescriptionMap>& Descriptions() const { return descriptions_; }
     const std::optional<LayerDescriptionList>& LayerDescriptions() const { return layerDescriptions_; }
+    // The object transitions' shaders by name.
+    ShaderCache& ObjectTransitionShaders() { return shaderCache_; }
     // The resources of the last Apply; null before it.
     resources::IResourceSource* CurrentResources() const { return currentResources_; }
 
@@ -316,6 +320,17 @@ public:
     // kMaxNodeDepth is refused (false, one logged error) and left unchanged; the caller drops it.
     static bool PrepareDescription(NodeDescription& description);
 
+    // --- Live update ---------------------------------------------------------------------------------------------
+
+    // Takes `next` over in place where the change allows it: groups with the same number of children get a changed
+    // x, y or scale at once (kept even when a child then refuses), variants with the same variable name and keys
+    // and anchors on the same layer pass their children or placement on; any other pair must be equal. False
+    // when `next` is absent or the ids differ.
+    static bool PartialUpdate(NodeInstance* node, const NodeDescription& old,
+                              const std::shared_ptr<NodeDescription>& next);
+    // Same concrete type and the same serializer bytes (every field, children included).
+    static bool IsEqual(const NodeDescription& a, const NodeDescription& b);
+
     // --- Colour --------------------------------------------------------------------------------------------------
 
     // Saturation by luminance l = 0.299 r + 0.587 g + 0.114 b: each channel becomes l + (c - l) * saturation and
@@ -350,13 +365,28 @@ private:
     // by id when it runs. The scene objects, object transitions, particles and video nodes give them their effect;
     // until then they leave the scene as it is.
     void ObjectStep(StepPhase phase, const story::Command& command, float t, resources::IResourceSource& resources);
-    void TransitionStep(StepPhase phase, const story::commands::scene::ObjectTransition& command, float t);
+    // An object transition's steps; `material` is the shader kinds' (null for the movement kinds).
+    void TransitionStep(StepPhase phase, const story::commands::scene::ObjectTransition& command, float t,
+                        const platform::Material* material);
+    // The material of a shader kind: on `_objectFadeShader` for the fades, else on the kind's named shader
+    // ("_direction" set for the wipes), falling back to the fade material when that shader is missing. Null for
+    // the movement kinds and types outside the table.
+    std::shared_ptr<const platform::Material> ObjectTransitionMaterial(story::commands::scene::ObjectTransitionType type);
+    // Slides the object's root by its own box: offset (dx · (bx + k · box width), dy · (by + k · box height)) with k
+    // the scene units per world unit (0 without a main camera or with a zero orthographic size).
+    void PopObject(SceneObject& object, float dx, float dy, float bx, float by);
     void ParticlesStep(const story::commands::scene::Particles& command, const std::string& objectId,
                        resources::IResourceSource& resources);
     void VideoStep(const story::commands::scene::Video& command, const std::string& objectId,
                    resources::IResourceSource& resources);
-    // New descriptions while objects exist: their trees are brought up to date, then onDone runs.
+    // New descriptions while objects exist: their trees are brought up to date, then onDone runs, exactly once.
+    // Objects whose groups and anchors only moved or scaled are updated in place; the others are queued by id,
+    // their resources (for every variant the state's SetObjectVars can show) loaded into the current cache with
+    // the story paused, and rebuilt when the load completes.
     void LiveUpdateDescriptions(const std::function<void()>& onDone);
+    struct LiveUpdate;
+    void CompleteLiveUpdate(LiveUpdate& run);
+    void FinishLiveUpdate(LiveUpdate& run);
 
     std::optional<std::vector<std::unique_ptr<SceneObject>>> objects_;
     std::optional<DescriptionMap> descriptions_;
@@ -372,6 +402,9 @@ private:
     DragMoved dragMoved_;
     std::string draggedId_;  // empty while nothing is dragged
     Vector2 grabOffset_;
+    ShaderCache shaderCache_;  // the object transitions' shaders by name
+    uint64_t resourcesStamp_ = 0;  // bumped by every Preload: a live update started before it is out of date
+    std::shared_ptr<LiveUpdate> liveUpdate_;  // the one waiting for its load, if any
 };
 
 // The scene module's captured state: its description map.

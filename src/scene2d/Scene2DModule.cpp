@@ -13,10 +13,13 @@
 #include "platform/render/RenderTexture.h"
 #include "scene2d/CameraRig.h"
 #include "scene2d/EmptyNodeDescription.h"
+#include "scene2d/ObjectImposter.h"
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
 #include "scene2d/SceneRecords.h"
+#include "scene2d/nodes/ParticlesNode.h"
+#include "story/Content.h"
 #include "story/Engine.h"
 
 namespace plotwave::scene2d {
@@ -56,9 +59,18 @@ Scene2D::~Scene2D() {
 
 void Scene2D::OnEnable() {
     story::Engine::Instance().RegisterModule(this, false, 0);
+    // A character chat's emotions reach the scene's objects; the setter always goes through the instance.
+    story::Content::SetObjectVariableHook(
+        [](const std::string& objectId, const std::string& key, const std::string& value) {
+            return SetObjectVariable(objectId, key, value);
+        });
 }
 
-void Scene2D::OnDisable() { story::Engine::Instance().UnregisterModule(this); }
+void Scene2D::OnDisable() {
+    story::Engine::Instance().UnregisterModule(this);
+    // A module copy going away leaves the instance's hook in place.
+    if (Current().get() == this) story::Content::SetObjectVariableHook(nullptr);
+}
 
 // --- Scene data ---
 
@@ -95,11 +107,6 @@ void Scene2D::SetDescriptions(const std::optional<DescriptionList>& descriptions
         return;
     }
     ClearIdTable();
-    if (onDone) onDone();
-}
-
-void Scene2D::LiveUpdateDescriptions(const std::function<void()>& onDone) {
-    // The objects keep their trees until their next rebuild picks the new descriptions up.
     if (onDone) onDone();
 }
 
@@ -147,8 +154,16 @@ void Scene2D::SetEnabled(bool enabled) { Owner().SetActive(enabled); }
 void Scene2D::SetVisible(bool visible) { Owner().SetActive(visible); }
 
 void Scene2D::Preload(const story::CommandList& commands, resources::IResourceRequests& requests) {
+    // A new state is being prepared: a live update still loading into the current cache is out of date.
+    ++resourcesStamp_;
+    if (std::shared_ptr<LiveUpdate> pending = liveUpdate_) FinishLiveUpdate(*pending);
     PrepareObjects(commands, &requests);
-    // The particles and video commands' loaders are requested by those kinds of node.
+    // The particles commands' bundles, keyed like the particles node's so both share one loaded bundle.
+    for (const std::shared_ptr<story::Command>& command : commands) {
+        auto* particles = dynamic_cast<const cmd::Particles*>(command.get());
+        if (!particles || !particles->path || particles->path->empty()) continue;
+        requests.Add<ParticleBundleLoader>(*particles->path, {particles->atlasPath.value_or("")});
+    }
 }
 
 std::optional<Scene2D::PlanMap> Scene2D::PrepareObjects(const story::CommandList& commands,
@@ -196,6 +211,8 @@ void Scene2D::Restore(story::Timeline&, const story::CommandList& commands, reso
         }
         object->SetVisible(false);
         object->Root().Prune(plan->usedIds);
+        if (object->imposter) object->imposter->Destroy();
+        object->imposter.reset();
         return false;
     });
     for (auto& [id, plan] : *plans) {

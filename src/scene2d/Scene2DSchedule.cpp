@@ -2,12 +2,14 @@
 // does nothing once it is gone; every step that names an object looks it up when it runs.
 
 #include <algorithm>
+#include <numbers>
 
 #include "platform/core/Random.h"
 #include "scene2d/CameraRig.h"
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
+#include "scene2d/nodes/ParticlesNode.h"
 
 namespace plotwave::scene2d {
 
@@ -73,9 +75,11 @@ bool Scene2D::Apply(Timeline& timeline, const std::shared_ptr<Command>& command,
     }
     if (auto transition = std::dynamic_pointer_cast<cmd::ObjectTransition>(command)) {
         platform::Ref<Scene2D> self(this);
-        auto step = [self, transition](StepPhase phase) {
-            return [self, transition, phase](float t) {
-                if (Scene2D* scene = self.Get()) scene->TransitionStep(phase, *transition, t);
+        // The shader kinds' material is chosen now, so a missing shader is looked up once, when applied.
+        std::shared_ptr<const platform::Material> material = ObjectTransitionMaterial(transition->type);
+        auto step = [self, transition, material](StepPhase phase) {
+            return [self, transition, material, phase](float t) {
+                if (Scene2D* scene = self.Get()) scene->TransitionStep(phase, *transition, t, material.get());
             };
         };
         if (transition->time < kInstant) {
@@ -223,11 +227,31 @@ void Scene2D::ScheduleCameraColor(Timeline& timeline, const std::shared_ptr<cmd:
     });
 }
 
-// --- Steps given their effect by the object transitions, particles and video nodes ---
+// --- Steps of the particles and video commands ---
 
-void Scene2D::TransitionStep(StepPhase, const cmd::ObjectTransition&, float) {}
-
-void Scene2D::ParticlesStep(const cmd::Particles&, const std::string&, resources::IResourceSource&) {}
+void Scene2D::ParticlesStep(const cmd::Particles& command, const std::string& objectId,
+                            resources::IResourceSource& resources) {
+    if (FindObject(objectId) || !rig_) return;
+    auto bundle = resources.Get<std::shared_ptr<particles::ParticleBundle>>(command.path.value_or(""),
+                                                                           {command.atlasPath.value_or("")});
+    if (!bundle) return;
+    if (!objects_) objects_.emplace();
+    objects_->push_back(std::make_unique<SceneObject>(objectId, *rig_));
+    SceneObject& object = *objects_->back();
+    const std::string layerName = command.layer.value_or("");
+    platform::SceneObject* layer = object.Root().GetLayer(layerName);
+    if (!layer) return;  // the empty object stays until the next state's Restore
+    std::unique_ptr<particles::ParticleEffect> effect = bundle->Spawn(command.emitter.value_or(""), *layer);
+    if (!effect) return;
+    effect->SetX(command.x);
+    effect->SetY(command.y);
+    effect->SetScale(command.scale);
+    effect->SetRotation(command.rotation * std::numbers::pi_v<float> / 180);  // degrees in the command
+    object.Root().NewChild<ParticlesNodeInstance>(storage::Text(objectId), std::move(effect), layerName);
+    object.orderKey = static_cast<int>(objects_->size());
+    UpdateDrawOrder();
+    for (std::unique_ptr<SceneLayer>& sceneLayer : layers_) ApplyTint(*sceneLayer);
+}
 
 void Scene2D::VideoStep(const cmd::Video&, const std::string&, resources::IResourceSource&) {}
 

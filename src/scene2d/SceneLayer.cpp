@@ -5,6 +5,11 @@
 
 namespace plotwave::scene2d {
 
+void SetRenderLayerBelow(platform::SceneObject& object, int layer) {
+    object.SetLayer(layer);
+    for (platform::SceneObject* child : object.Children()) SetRenderLayerBelow(*child, layer);
+}
+
 SceneLayer::SceneLayer(std::string name, platform::Camera* camera, platform::SceneObject* sceneRoot)
     : name_(std::move(name)), camera_(camera) {
     platform::World& world = sceneRoot ? sceneRoot->GetWorld() : platform::World::Current();

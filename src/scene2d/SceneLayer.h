@@ -16,6 +16,9 @@
 
 namespace plotwave::scene2d {
 
+// Puts `object` and everything below it on the engine render layer `layer`.
+void SetRenderLayerBelow(platform::SceneObject& object, int layer);
+
 class SceneLayer {
 public:
     // Makes "layer<name>" under `sceneRoot` (the world's top when null) on the root's render layer, and fits it.

@@ -1,5 +1,7 @@
 #include "scene2d/SceneObject.h"
 
+#include "scene2d/ObjectImposter.h"
+
 namespace plotwave::scene2d {
 
 SceneObject::SceneObject(std::string id, CameraRig& rig)
@@ -7,8 +9,14 @@ SceneObject::SceneObject(std::string id, CameraRig& rig)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetDepth(float z) {
+    root_.SetDepth(z);
+    if (imposter) imposter->SetDepth(z);
+}
+
 void SceneObject::Destroy() {
     root_.Destroy();
+    if (imposter) imposter->Destroy();
     imposter.reset();
 }
 

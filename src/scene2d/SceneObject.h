@@ -64,13 +64,13 @@ public:
     // The root's visibility.
     void SetVisible(bool visible) { root_.SetVisible(visible); }
     bool Visible() const { return root_.Visible(); }
-    // The root's depth among the objects; higher order keys get nearer the camera.
-    void SetDepth(float z) { root_.SetDepth(z); }
+    // The root's depth among the objects (higher order keys get nearer the camera); an imposter standing in for
+    // the object moves with it.
+    void SetDepth(float z);
     // Steps the root (and so every node) by dt seconds.
     void Update(float dt) { root_.Update(dt); }
     // Destroys the root's content and drops the imposter; the root can be built again afterwards.
     void Destroy();
-
 
     NodeVariables variables;                          // the object's own variables, given to its nodes
     std::shared_ptr<NodeDescription> description;     // what the tree is built from; none until added

@@ -149,8 +149,13 @@ public:
     bool IsBusy() const { return pendingPrepare_ != nullptr; }
     // Playing, not busy, no jump waiting to run, and not replaying.
     bool IsPlaying() const;
-    void SetPaused(bool paused) { playing_ = !paused; }
+    void SetPaused(bool paused) {
+        playing_ = !paused;
+        ++pauseCalls_;
+    }
     bool IsPaused() const { return !playing_; }
+    // Counts SetPaused calls, so a caller that paused can tell whether the pause is still its own.
+    uint64_t PauseCalls() const { return pauseCalls_; }
     // While playing: fires the rest of the current section at once; true when the time moved forward.
     bool SkipToStop();
     // Sets the auto-advance mode of every module that has one.
@@ -304,6 +309,7 @@ private:
     std::shared_ptr<Timeline> prepared_;
     std::shared_ptr<Chapter> chapter_;
     bool playing_ = false;
+    uint64_t pauseCalls_ = 0;
     std::unordered_set<const Command*> applied_;
     ExpressionEvaluator evaluator_;
     StoryVariables snapshot_;

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include "../story/EngineTestSupport.h"
+#include "../story/StoryUIFakes.h"
 #include "SceneModuleSupport.h"
 #include "resources/LocalFileProvider.h"
 #include "resources/ResourceProvider.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "story/Content.h"
+#include "support/TempDir.h"
 
 namespace plotwave::scene2d::test {
 namespace {
@@ -378,6 +381,44 @@ TEST_F(SceneObjectTest, ScreenToSceneInvertsTheLayerFitAndSurvivesAZeroView) {
     EXPECT_NEAR(p.y, 960, 1e-2f);
     mainCamera->view.orthographicSize = 0;
     EXPECT_EQ(module->ScreenToScene({12, 34}), (Vector2{12, 34})) << "no division by a zero view";
+}
+
+// --- The content module's emotions ---
+
+// A character chat played by the engine: the emotion the app reports becomes the object's "expression" and
+// rebuilds it; once the scene module is disabled the hook is gone and the content module drops emotions.
+TEST_F(SceneObjectTest, AChatsEmotionRebuildsItsSceneObject) {
+    testing::TempDir folder("scene-hook");
+    resources::ResourceProvider::Scoped provider{std::make_shared<resources::LocalFileProvider>(folder.Path().string())};
+    auto view = std::make_shared<story::test::RecordingStoryUI>();
+    auto app = std::make_shared<story::test::RecordingAppCallbacks>();
+    story::Content::SetView(view);
+    story::Content::SetCallbacks(app);
+    world->CreateObject("Content")->AddComponent<story::Content>();
+
+    auto chat = story::test::With<story::commands::ui::AIChat>("chat", 0);
+    chat->objectID = "A";
+    auto add = Add("A", "face-v");
+    story::Engine& storyEngine = story::Engine::Instance();
+    storyEngine.SetChapter(story::test::MakeChapter(
+        "ch", {story::test::State("S", {add, Vars("A", "expression", "sad"), chat})}));
+    storyEngine.LoadAt(std::nullopt);
+    for (int i = 0; i < 3; ++i) storyEngine.Step(1.0f / 30);
+    ASSERT_EQ(app->chats.size(), 1u);
+    auto leaf = [&](std::string_view id) { return LeafOf("A", id); };
+    ASSERT_NE(leaf("sad"), nullptr);
+
+    app->chats[0].onEmotion("happy");
+    EXPECT_EQ(module->FindObject("A")->variables.at("expression"), "happy");
+    ASSERT_NE(leaf("happy"), nullptr) << "rebuilt under the new expression";
+    EXPECT_TRUE(leaf("happy")->visible_);
+    EXPECT_FALSE(leaf("sad")->visible_);
+
+    module->Owner().SetActive(false);
+    app->chats[0].onEmotion("sad");
+    EXPECT_EQ(module->FindObject("A")->variables.at("expression"), "happy") << "no hook once disabled";
+    story::Content::SetView(nullptr);
+    story::Content::SetCallbacks(nullptr);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <array>
 
 #include "platform/render/CameraView.h"
-#include "platform/render/GlDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
+#include "../GlTestSupport.h"
 #include "scene2d/nodes/PictureSupport.h"
 
 namespace plotwave::scene2d::test {
@@ -16,23 +16,14 @@ namespace {
 using platform::Texture2D;
 using Rgba = std::array<int, 4>;
 
-class ImageNodeGlTest : public PictureFixture {
+class ImageNodeGlTest : public OffscreenGlSuite<PictureFixture> {
 protected:
-    static void SetUpTestSuite() { device_ = platform::GlDevice::CreateOffscreen({64, 64}, &why_).release(); }
-    static void TearDownTestSuite() {
-        delete device_;
-        device_ = nullptr;
-    }
     void SetUp() override {
-        if (!device_) GTEST_SKIP() << "EGL cannot create an OpenGL ES 3 context here: " << why_;
-        previous_ = platform::Graphics::SetDevice(device_);
+        OffscreenGlSuite::SetUp();
+        if (IsSkipped()) return;
         camera.orthographicSize = 32;  // one scene unit per pixel over the 64 x 64 screen
         camera.position = {32, 32, -10};
         camera.backgroundColor = {0.5f, 0.5f, 0.5f, 1};
-    }
-    void TearDown() override {
-        if (device_) platform::Graphics::SetDevice(previous_);
-        platform::Graphics::EndFrame();
     }
     // Renders every picture of the world and returns the pixel at (x, y).
     Rgba Pixel(int x, int y) {
@@ -59,14 +50,8 @@ protected:
         return dynamic_cast<ImageNodeInstance*>(Make(d));
     }
 
-    static platform::GlDevice* device_;
-    static std::string why_;
-    platform::RenderDevice* previous_ = nullptr;
     platform::CameraView camera;
 };
-
-platform::GlDevice* ImageNodeGlTest::device_ = nullptr;
-std::string ImageNodeGlTest::why_;
 
 TEST_F(ImageNodeGlTest, NormalDrawsTheTintOnceWithTheVertexAlpha) {
     auto d = ImageDescription("plain", "", 64, 64);
