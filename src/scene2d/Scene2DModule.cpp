@@ -19,6 +19,7 @@
 #include "scene2d/SceneObject.h"
 #include "scene2d/SceneRecords.h"
 #include "scene2d/nodes/ParticlesNode.h"
+#include "scene2d/nodes/VideoNode.h"
 #include "story/Content.h"
 #include "story/Engine.h"
 
@@ -158,11 +159,15 @@ void Scene2D::Preload(const story::CommandList& commands, resources::IResourceRe
     ++resourcesStamp_;
     if (std::shared_ptr<LiveUpdate> pending = liveUpdate_) FinishLiveUpdate(*pending);
     PrepareObjects(commands, &requests);
-    // The particles commands' bundles, keyed like the particles node's so both share one loaded bundle.
+    // The particles commands' bundles, keyed like the particles node's so both share one loaded bundle, and the
+    // video commands' files, keyed like a video node's that does not loop.
     for (const std::shared_ptr<story::Command>& command : commands) {
-        auto* particles = dynamic_cast<const cmd::Particles*>(command.get());
-        if (!particles || !particles->path || particles->path->empty()) continue;
-        requests.Add<ParticleBundleLoader>(*particles->path, {particles->atlasPath.value_or("")});
+        if (auto* particles = dynamic_cast<const cmd::Particles*>(command.get())) {
+            if (particles->path && !particles->path->empty())
+                requests.Add<ParticleBundleLoader>(*particles->path, {particles->atlasPath.value_or("")});
+        } else if (auto* video = dynamic_cast<const cmd::Video*>(command.get())) {
+            if (video->path && !video->path->empty()) requests.Add<VideoFileLoader>(*video->path, {});
+        }
     }
 }
 

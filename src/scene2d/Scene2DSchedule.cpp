@@ -10,6 +10,7 @@
 #include "scene2d/SceneLayer.h"
 #include "scene2d/SceneObject.h"
 #include "scene2d/nodes/ParticlesNode.h"
+#include "scene2d/nodes/VideoNode.h"
 
 namespace plotwave::scene2d {
 
@@ -253,6 +254,26 @@ void Scene2D::ParticlesStep(const cmd::Particles& command, const std::string& ob
     for (std::unique_ptr<SceneLayer>& sceneLayer : layers_) ApplyTint(*sceneLayer);
 }
 
-void Scene2D::VideoStep(const cmd::Video&, const std::string&, resources::IResourceSource&) {}
+void Scene2D::VideoStep(const cmd::Video& command, const std::string& objectId, resources::IResourceSource& resources) {
+    if (FindObject(objectId) || !rig_) return;
+    if (!objects_) objects_.emplace();
+    objects_->push_back(std::make_unique<SceneObject>(objectId, *rig_));
+    SceneObject& object = *objects_->back();
+    if (!object.Root().GetLayer(command.layer.value_or(""))) return;  // the empty object stays until Restore
+    // Centred across the scene and as tall as it; the width follows from the video's shape.
+    auto description = std::make_shared<VideoNode::Description>();
+    description->path = command.path;
+    description->layer = command.layer;
+    description->loop = false;
+    description->x = static_cast<float>(SceneWidth() / 2);
+    description->y = 0;
+    description->w = 0;
+    description->h = static_cast<float>(SceneHeight());
+    BuildNode(resources, description, object.Root(), NodeVariables{});
+    UpdateZORder(object.Root(), _objectZSpacing);
+    object.orderKey = static_cast<int>(objects_->size());
+    UpdateDrawOrder();
+    for (std::unique_ptr<SceneLayer>& sceneLayer : layers_) ApplyTint(*sceneLayer);
+}
 
 }  // namespace plotwave::scene2d

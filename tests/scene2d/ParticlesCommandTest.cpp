@@ -6,8 +6,6 @@
 #include <numbers>
 
 #include "SceneModuleSupport.h"
-#include "resources/LocalFileProvider.h"
-#include "resources/ResourceCache.h"
 #include "scene2d/nodes/ParticlesNode.h"
 
 namespace plotwave::scene2d::test {
@@ -23,43 +21,15 @@ std::shared_ptr<cmd::Particles> Effect(std::string layer = "bg", std::string emi
     return c;
 }
 
-class ParticlesCommandTest : public SceneModuleFixture {
+class ParticlesCommandTest : public LoadingSceneModuleFixture {
 protected:
     ParticlesCommandTest() { StartChapter({{"bg", 1}, {"fg", 1}}, {Group("prop", {Leaf("prop-body")})}); }
     ~ParticlesCommandTest() override {
         module->ApplyLayers(std::nullopt);
-        cache->Unload();
         platform::Graphics::EndFrame();
     }
-    // Prepares a state as the engine does: preload into a new cache, load, apply, restore, fire time 0.
-    void Play(const story::CommandList& commands) {
-        auto next = std::make_unique<resources::ResourceCache>();
-        module->Preload(commands, *next);
-        bool loaded = false;
-        next->Load([&] { loaded = true; });
-        ASSERT_TRUE(loaded);
-        cache->Unload();
-        cache = std::move(next);
-        timeline = std::make_unique<story::Timeline>();
-        for (const auto& c : commands) module->Apply(*timeline, c, *cache);
-        module->Restore(*timeline, commands, *cache);
-        timeline->Advance(0);
-    }
-    std::vector<scene2d::SceneObject*> ParticleObjects() {
-        std::vector<scene2d::SceneObject*> found;
-        for (const auto& o : *module->Objects())
-            if (o->Id().starts_with("particle_")) found.push_back(o.get());
-        return found;
-    }
-    static ParticlesNodeInstance* NodeOf(scene2d::SceneObject& object) {
-        return object.Root().Children().empty()
-                   ? nullptr
-                   : dynamic_cast<ParticlesNodeInstance*>(object.Root().Children().front().get());
-    }
-
-    resources::ResourceProvider::Scoped provider{
-        std::make_shared<resources::LocalFileProvider>(std::string(PLOTWAVE_FIXTURES_DIR))};
-    std::unique_ptr<resources::ResourceCache> cache = std::make_unique<resources::ResourceCache>();
+    std::vector<scene2d::SceneObject*> ParticleObjects() { return ObjectsNamed("particle_"); }
+    static ParticlesNodeInstance* NodeOf(scene2d::SceneObject& object) { return FirstNode<ParticlesNodeInstance>(object); }
 };
 
 TEST_F(ParticlesCommandTest, PreloadRequestsOneBundleByBothPathsAndNoneWithoutAPath) {

@@ -9,6 +9,8 @@
 
 #include "SceneTestSupport.h"
 #include "platform/render/RecordingDevice.h"
+#include "resources/LocalFileProvider.h"
+#include "resources/ResourceCache.h"
 #include "scene2d/CameraRig.h"
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneLayer.h"
@@ -126,6 +128,43 @@ protected:
     SceneObject* sceneRoot = nullptr;
     Scene2D* module = nullptr;
     std::unique_ptr<story::Timeline> timeline = std::make_unique<story::Timeline>();
+};
+
+// States prepared as the engine prepares them, with resources from the test fixtures folder: for commands that
+// load what they show (particles, videos).
+class LoadingSceneModuleFixture : public SceneModuleFixture {
+protected:
+    ~LoadingSceneModuleFixture() override { cache->Unload(); }
+    // Preload into a new cache, load it, apply, restore and fire time 0.
+    void Play(const story::CommandList& commands) {
+        auto next = std::make_unique<resources::ResourceCache>();
+        module->Preload(commands, *next);
+        bool loaded = false;
+        next->Load([&] { loaded = true; });
+        ASSERT_TRUE(loaded);
+        cache->Unload();
+        cache = std::move(next);
+        timeline = std::make_unique<story::Timeline>();
+        for (const auto& c : commands) module->Apply(*timeline, c, *cache);
+        module->Restore(*timeline, commands, *cache);
+        timeline->Advance(0);
+    }
+    // The module's objects whose ids start with `prefix`, in order.
+    std::vector<scene2d::SceneObject*> ObjectsNamed(std::string_view prefix) {
+        std::vector<scene2d::SceneObject*> found;
+        for (const auto& o : *module->Objects())
+            if (o->Id().starts_with(prefix)) found.push_back(o.get());
+        return found;
+    }
+    // The first node under an object's root, when it is a T.
+    template <class T>
+    static T* FirstNode(scene2d::SceneObject& object) {
+        return object.Root().Children().empty() ? nullptr : dynamic_cast<T*>(object.Root().Children().front().get());
+    }
+
+    resources::ResourceProvider::Scoped provider{
+        std::make_shared<resources::LocalFileProvider>(std::string(PLOTWAVE_FIXTURES_DIR))};
+    std::unique_ptr<resources::ResourceCache> cache = std::make_unique<resources::ResourceCache>();
 };
 
 }  // namespace plotwave::scene2d::test
