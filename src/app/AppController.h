@@ -1,0 +1,274 @@
+#pragma once
+// The app's single driver object, made once at launch and kept for the app's life. It owns the platform fronts,
+// the game service, the story HUD and, once built, the main menu controller and the save store, and it runs the
+// start sequence: a chain of steps, each started from the completion callback of the one before, nothing blocking
+// the frame loop:
+//
+//   LoadSettings ("cfg.dat") → Localize → Login → InitUI → InitIAP → SetupResourcesProvider → OpenSaveStore
+//   → SetupSeasons → LoadResources (the save's chapter) → Play
+//
+// Failures. Every step that talks to the server or loads a file ends a failure in ShowNetworkError, whose
+// confirmation repeats exactly the failed step with the same inputs; there is no retry limit and no way past the
+// dialog but success. A forced update or a maintenance shows a dialog that comes back after every confirmation
+// (ServerNotAvailable): the app stops there.
+//
+// Re-runs. StartSequence runs again from the settings when the player changes the language; a season pick runs
+// SelectEpisode, LoadResources and Play again, and so does the story's play-from-save. One-shot continuations (the
+// setup-finished step, a language choice, a dialog's retry) run at most once.
+//
+// Lifetime: every callback handed out holds the controller weakly and does nothing once it is gone.
+// Main thread only.
+//
+// Index: parts · the controller (steps, failure dialogs, frame and status, pause and upload, helpers) · fields.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/AppFronts.h"
+#include "app/ILoadingScreen.h"
+#include "app/IMainMenuController.h"
+#include "app/IStoryHud.h"
+#include "app/core/AppLifecycleHooks.h"
+#include "app/text/LocalizedText.h"
+#include "platform/core/Routine.h"
+#include "resources/ManifestResourceProvider.h"
+#include "resources/ResourceCache.h"
+#include "server/api/GameService.h"
+#include "storage/LocalUserSettings.h"
+#include "storage/SaveStore.h"
+#include "story/Chapter.h"
+#include "story/DramaData.h"
+#include "story/Scene2DData.h"
+#include "story/Transcript.h"
+
+namespace plotwave::app {
+
+// ---- parts -------------------------------------------------------------------------------------------------------
+
+// A chapter download's progress: the provider's four values and the number of requested files still missing.
+using ChapterDownloadReport =
+    std::function<void(int doneKb, int totalKb, bool outOfSpace, bool finished, std::size_t filesLeft)>;
+// Fetches the files of `assets` that are not cached yet.
+using ChapterDownload = std::function<void(const std::shared_ptr<resources::ManifestResourceProvider>& provider,
+                                           const std::vector<std::string>& assets, ChapterDownloadReport onReport)>;
+// The provider's own download, with the missing files counted again at the finished report.
+ChapterDownload ProviderDownload();
+
+// How the controller reads a chapter's scene file and story file (StoryFileLoader through the current provider).
+struct StoryFiles {
+    std::function<void(std::string_view path, std::function<void(std::shared_ptr<story::Scene2DData>)>)> loadScene;
+    std::function<void(std::string_view path, std::function<void(std::shared_ptr<story::Chapter>)>)> loadChapter;
+    static StoryFiles FromResourceProvider();
+};
+
+// What the controller is built from. Each maker runs once, in the constructor, in this order (the menu maker runs
+// at the first InitUI); the later ones take what the earlier ones made.
+struct AppControllerParts {
+    std::string packageName;       // the app's package identifier
+    std::string storeDetailsHost;  // the app store's host: "https://" host "/store/apps/details?id=" package
+    std::function<std::unique_ptr<ISignInFront>()> makeSignIn;
+    std::function<std::unique_ptr<IAdsFront>(const std::string& uuid)> makeAds;  // may answer null: no ads
+    std::function<std::unique_ptr<IAnalyticsFront>()> makeAnalytics;
+    std::function<std::unique_ptr<IAppGameService>(const std::string& packageName, const std::string& uuid,
+                                                   const std::string& guid, IAnalyticsFront& analytics)>
+        makeGameService;
+    std::function<std::unique_ptr<IStoryHud>(IAnalyticsFront& analytics)> makeStoryHud;
+    std::function<std::shared_ptr<IMainMenuController>(IAnalyticsFront& analytics)> makeMainMenu;
+    std::shared_ptr<ILoadingScreen> loading;
+    ChapterDownload download = ProviderDownload();
+    StoryFiles files = StoryFiles::FromResourceProvider();
+    // Starts the sequence at the end of the constructor (tests may start it themselves).
+    bool startAtOnce = true;
+};
+
+// ---- the controller ----------------------------------------------------------------------------------------------
+
+class AppController {
+public:
+    using Settings = std::shared_ptr<storage::LocalUserSettings>;
+    using Drama = std::shared_ptr<story::DramaData>;
+    using ChapterEntry = std::shared_ptr<story::DramaData::Chapter>;
+    using Provider = std::shared_ptr<resources::ManifestResourceProvider>;
+    using Languages = std::vector<std::string>;
+    using LoginFinished = std::function<void(Drama drama, server::GameConstants constants, server::LoginData login,
+                                             server::UserState user)>;
+
+    static constexpr const char* kSettingsFile = "cfg.dat";
+    static constexpr const char* kEpisodeCountKey = "ep_count";
+    static constexpr const char* kSceneModule = "Scene2D";
+    static constexpr const char* kRussian = "Русский";
+    static constexpr const char* kStorePath = "/store/apps/details?id=";
+    static constexpr const char* kPlayerVariable = "player";
+    // Failure texts of the sequence's own steps (logged; the dialog shows "NETWORK_DEFAULT_ERROR").
+    static constexpr const char* kEmptyLanguageList = "Language list is empty";
+    static constexpr const char* kDownloadError = "resource download error";
+    static constexpr const char* kSceneLoadError = "scene data load error";
+    static constexpr const char* kChapterLoadError = "chapter data load error";
+    static constexpr const char* kNoSpaceKey = "NOT_ENOUGH_AVAILABLE_SPACE";
+    static constexpr const char* kDefaultErrorKey = "NETWORK_DEFAULT_ERROR";
+    static constexpr std::int32_t kMaxMilliseconds = 0x7fffffff;
+
+    // Makes the sign-in, ads, analytics, game service and story HUD, in this order, then the lifecycle hooks
+    // (per-frame OnFrame, pause ProcessApplicationPause), then runs StartSequence (unless told not to).
+    explicit AppController(AppControllerParts parts);
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // ---- the sequence's steps ----
+    void StartSequence();
+    // The settings of "cfg.dat" (defaults without), handed on at once.
+    void LoadSettings(const std::function<void(Settings)>& onLoaded);
+    // Texts (held or built-in), the force-update and maintenance handlers, then the language: the stored one when
+    // the server lists it, else the list dialog for two or more names, else the single one; then its texts.
+    void Localize(std::string packageName, Settings settings, std::function<void(Languages)> onFinished);
+    // Sign-in, then the login; upload is refused from here until Play has set up the chapter.
+    void Login(std::string packageName, LoginFinished onFinished);
+    // Least form: the menu controller made once and given the settings and languages.
+    void InitUI(const server::LoginData& login, const server::UserState& user, const server::GameConstants& constants,
+                Settings settings, Languages languages, std::function<void()> onFinished);
+    // Least form: finishes at once.
+    void InitIAP(std::function<void()> onFinished);
+    // A new provider over the server's resource list, cached in <data>/data/<package> (the old temporary cache
+    // folder moved in first), cleaned and made the current provider.
+    void SetupResourcesProvider(std::string package, std::function<void(Provider)> onFinished);
+    // The save store (made once) loads the save of `language`.
+    void OpenSaveStore(std::string userId, std::string language, std::function<void()> onFinished);
+    // One season: the first episode's progress. Several: the season list (with thumbnails), then the stored
+    // season when "ep_count" matches and a local save names an episode, else the player's pick.
+    void SetupSeasons(Drama drama, std::function<void(server::SavePtr)> onFinished);
+    // The first chapter whose episode matches (a null id matches any) and whose id matches (null: the first);
+    // null when none does.
+    static ChapterEntry FindChapter(const story::DramaData* drama, const storage::Text& episodeId,
+                                    const storage::Text& chapterId);
+    // The chapter the current save names. When the drama lacks it: the first chapter of the save's episode, else
+    // the drama's first chapter, the save moved there with no command (logged as a warning). Null only for a drama
+    // without chapters.
+    ChapterEntry ChapterOfSave(const story::DramaData* drama);
+    // Downloads the chapter's files with progress on the loading screen; a stopped download offers a retry.
+    void LoadResources(Provider provider, ChapterEntry chapter, std::function<void()> onFinished);
+    // Sets up the transcript, the scene, the chapter, the variables and the story HUD, then the nickname and the
+    // story's start.
+    void Play(Provider provider, Drama drama, std::string language);
+
+    // ---- failure dialogs ----
+    // A key is shown translated (and logged); any other text is logged and "NETWORK_DEFAULT_ERROR" shown.
+    // Confirming runs `action` (may be empty) once.
+    void ShowNetworkError(std::string textOrKey, std::function<void()> action);
+    // The loading screen with a message that comes back after every confirmation, which runs `action` first.
+    void ServerNotAvailable(std::optional<std::string> title, std::string message, std::function<void()> action);
+
+    // ---- frame and status ----
+    // Advances the save store's deferred save by the frame time.
+    void OnFrame();
+    // With a state: the minigames' points, the refill timers, then the menu's status and `continuation`.
+    // Without: nothing (the continuation does not run).
+    void ApplyUserStatus(const server::UserState* user, std::function<void()> continuation);
+    // Whole seconds since 1970-01-01 00:00 UTC, in 64 bits (narrowed only where a wire member needs 32).
+    static std::int64_t NowSeconds();
+
+    // ---- pause, upload, refill timers, notifications (least forms) ----
+    void UpdateRefillTimers(const server::UserState& user);
+    void ScheduleWeeklyReminder();
+    // Calls onFinished (may be empty) at once.
+    void UploadSave(std::function<void()> onFinished, bool showNetworkError);
+    void ProcessApplicationPause(bool paused);
+
+    // ---- helpers ----
+    // The eight built-in texts used until the server's arrive.
+    static TextTable FallbackTexts();
+    static TextTable ToTextTable(const server::TextMap& texts);
+    // `pattern` with each literal "{i}" replaced by values[i], left to right; inserted text is not scanned again
+    // and any other brace stays as it is.
+    static std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> values);
+    // The local time of `unixSeconds` as hours and minutes, its spaces made no-break; empty when it cannot be
+    // converted.
+    static std::string MaintenanceTimeText(std::int64_t unixSeconds);
+    // Moves every plain file of `oldFolder` into `newFolder` (made when missing) under its own name, skipping what
+    // cannot be moved, then deletes `oldFolder` with what is left. Nothing when `oldFolder` does not exist; every
+    // error is ignored.
+    static void MigrateLegacyFolder(const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder);
+    // The backlog's storage key: "<language>/backlog" for the drama's first episode (or an episode it lacks),
+    // else "<language>/backlog<n>" with n the episode's 1-based position.
+    static std::string TranscriptKey(const story::DramaData& drama, const storage::Text& episodeId,
+                                     const std::string& language);
+    // True when a drama package names one plain folder (no separator, not "." or "..", no NUL).
+    static bool IsPlainFolderName(std::string_view name);
+
+    // ---- state (tests, later wiring) ----
+    const Settings& CurrentSettings() const { return settings_; }
+    IAppGameService& GameServiceFront() { return *gameService; }
+    IStoryHud& StoryHudFront() { return *storyHud; }
+    const std::shared_ptr<IMainMenuController>& MainMenu() const { return mainMenu; }
+    const std::shared_ptr<storage::SaveStore>& SaveStore() const { return saveStore; }
+    const std::shared_ptr<story::Transcript>& CurrentTranscript() const { return transcript_; }
+    bool GameStarted() const { return gameStarted; }
+    bool UploadAllowed() const { return uploadAllowed; }
+    bool SetupFinishedPending() const { return static_cast<bool>(pendingSetupFinished_); }
+
+private:
+    // A callback that runs `f` only while this controller lives.
+    template <class F>
+    auto Guarded(F f) {
+        return [life = std::weak_ptr<int>(life_), f = std::move(f)](auto&&... args) mutable {
+            if (!life.expired()) f(std::forward<decltype(args)>(args)...);
+        };
+    }
+    void InstallServerHandlers(const std::string& packageName, const Settings& settings);
+    void OnLanguages(Languages languages, Settings settings, std::function<void(Languages)> onFinished,
+                     std::function<void()> retry);
+    void ShowLanguageSelect(Languages languages, Settings settings, std::function<void(Languages)> onFinished);
+    void SetLanguage(std::string language, Languages languages, Settings settings,
+                     std::function<void(Languages)> onFinished);
+    void DownloadI18N(Languages languages, std::function<void(Languages)> onFinished);
+    void OnMaintenance(std::int32_t timeTill, const server::NullableString& linkFb,
+                       const server::NullableString& linkVk, const Settings& settings);
+    void ShowSeasons(Drama drama, std::function<void(server::SavePtr)> onFinished);
+    void SelectSeason(Drama drama, std::string episodeId, std::function<void(server::SavePtr)> onFinished);
+    void LoadSaveData(Drama drama, std::function<void(server::SavePtr)> onFinished);
+    void SelectEpisode(Drama drama, std::string episodeId, std::function<void(server::SavePtr)> onFinished);
+    void LoadSavedChapter(Provider provider, Drama drama, std::function<void()> onLoaded);
+    void OnDownloadReport(Provider provider, ChapterEntry chapter, std::function<void()> onFinished, int doneKb,
+                          int totalKb, bool outOfSpace, std::size_t filesLeft);
+    void PlayScene(Provider provider, Drama drama, std::string language, ChapterEntry chapter,
+                   std::shared_ptr<story::Scene2DData> scene);
+    void OnChapterSet(Provider provider, Drama drama, std::string language);
+    void PlayFromSave(Provider provider, Drama drama, std::string language);
+    void UpdatePlayerName(const std::string& name);
+    void SetupNickname(Drama drama);
+    void OnNameEntered(const Drama& drama, const storage::Text& name);
+    void SetupFinished();
+    void LoadGame();
+
+    // ---- fields, in the order of the app's design ----
+    std::shared_ptr<storage::SaveData> lastUploadedSave;  // deep copy of the save last sent; null at first
+    std::chrono::system_clock::time_point lastUploadTime{};  // of the last successful upload; the clock's epoch
+    std::unique_ptr<ISignInFront> signIn;
+    std::unique_ptr<IStoryHud> storyHud;
+    std::shared_ptr<IMainMenuController> mainMenu;  // made by the first InitUI
+    std::unique_ptr<IAppGameService> gameService;
+    std::unique_ptr<IAnalyticsFront> analytics;
+    std::unique_ptr<IAdsFront> ads;
+    std::shared_ptr<storage::SaveStore> saveStore;  // made by the first OpenSaveStore
+    bool gameStarted = false;    // a chapter was started since the app started
+    bool uploadAllowed = false;  // false from a login's start until Play has set up the chapter
+    platform::RoutineHandle refillRoutine;
+
+    AppControllerParts parts_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    std::unique_ptr<AppLifecycleHooks> hooks_;
+    Settings settings_;
+    std::shared_ptr<story::Transcript> transcript_;        // anew on every Play
+    std::unique_ptr<resources::ResourceCache> thumbnails_;  // the season list's pictures
+    std::function<void()> pendingSetupFinished_;
+};
+
+}  // namespace plotwave::app
