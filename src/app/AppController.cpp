@@ -21,7 +21,8 @@ namespace {
 using platform::Log;
 namespace fs = std::filesystem;
 
-const std::string& Tr(const char* key) { return LocalizedText::Resolve(LocalizedText(key)); }
+// A copy: for a missing key the resolved text lives in the temporary reference.
+std::string Tr(const char* key) { return LocalizedText::Resolve(LocalizedText(key)); }
 
 bool IsEmpty(const storage::Text& text) { return !text || text->empty(); }
 
