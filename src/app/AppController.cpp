@@ -14,6 +14,7 @@
 #include "scene2d/Scene2D.h"
 #include "story/Engine.h"
 #include "story/StoryFileLoader.h"
+#include "ui/story/TextSpacing.h"
 
 namespace plotwave::app {
 namespace {
@@ -742,14 +743,7 @@ std::string AppController::MaintenanceTimeText(std::int64_t unixSeconds) {
     if (!localtime_r(&time, &local)) return {};
     char text[64];
     const std::size_t length = std::strftime(text, sizeof text, "%H:%M", &local);
-    std::string out;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == ' ')
-            out += "\u00a0";
-        else
-            out.push_back(text[i]);
-    }
-    return out;
+    return ui::TextSpacing::ReplaceSpacesWithNoBreak(std::string_view(text, length));
 }
 
 }  // namespace plotwave::app
