@@ -62,7 +62,11 @@ ChapterDownload ProviderDownload() {
                 std::size_t left = 0;
                 if (finished) {
                     auto live = weak.lock();
-                    left = live ? live->GetMissingEntries(assets).size() : assets.size();
+                    // Without a cache folder nothing stays on disk to count; the provider's sizes decide.
+                    if (!live)
+                        left = assets.size();
+                    else if (live->CacheDir())
+                        left = live->GetMissingEntries(assets).size();
                 }
                 if (onReport) onReport(doneKb, totalKb, outOfSpace, finished, left);
             },
@@ -527,14 +531,14 @@ std::string AppController::TranscriptKey(const story::DramaData& drama, const st
 }
 
 void AppController::Play(Provider provider, Drama drama, std::string language) {
+    // The season is marked after the chapter is found: a save naming a chapter the drama lacks moves first.
+    auto chapter = ChapterOfSave(drama.get());
     auto save = saveStore->GetSaveData();
     mainMenu->SetCurrentSeason(save ? save->episodeId : std::nullopt);
-    auto chapter = ChapterOfSave(drama.get());
     if (!chapter) {
         ShowNetworkError(kChapterLoadError, [this, provider, drama, language] { Play(provider, drama, language); });
         return;
     }
-    save = saveStore->GetSaveData();
     transcript_ = std::make_shared<story::Transcript>();
     transcript_->SetWrapLines(storyHud->IsJapaneseMode());
     story::Engine::Instance().RegisterModule(transcript_, true, 0);
