@@ -87,6 +87,8 @@ struct RetryRow {
     bool playsAfter = true;
 };
 
+void PrintTo(const RetryRow& row, std::ostream* out) { *out << row.name; }
+
 class RetryTest : public Fixture, public ::testing::WithParamInterface<RetryRow> {};
 
 int CallsOf(Fixture& f, const char* op) { return f.service->Calls(op); }
