@@ -9,7 +9,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
-#include "ui/menu/ShopUI.h"
+#include "ui/story/TextSpacing.h"
 
 namespace plotwave::ui {
 
@@ -30,7 +30,7 @@ SeasonItemUI* SeasonItemUI::Attach(platform::SceneObject& item) {
 void SeasonItemUI::SetTitle(std::string_view title) {
     if (platform::SceneObject* part = _titleRect.Get()) part->SetActive(!title.empty());
     if (title.empty()) return;
-    if (platform::ui::Text* text = _title.Get()) text->SetText(WithNoBreakSpaces(title));
+    if (platform::ui::Text* text = _title.Get()) text->SetText(TextSpacing::ReplaceSpacesWithNoBreak(title));
 }
 
 void SeasonItemUI::SetThumbnail(const Picture& picture) {

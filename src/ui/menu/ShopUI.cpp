@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 #include "ui/dialogs/MenuModalUI.h"
+#include "ui/story/TextSpacing.h"
 
 namespace plotwave::ui {
 namespace {
@@ -29,19 +30,6 @@ void Run(const std::function<void()>& action) {
 }
 
 }  // namespace
-
-std::string WithNoBreakSpaces(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == ' ') {
-            out += "\xC2\xA0";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // ---- items ----------------------------------------------------------------------------------------------------
 
@@ -66,7 +54,7 @@ ShopItemUI* ShopItemUI::Attach(platform::SceneObject& item) {
     return ui;
 }
 
-void ShopItemUI::Price(std::string_view price) { SetTextOf(_price, WithNoBreakSpaces(price)); }
+void ShopItemUI::Price(std::string_view price) { SetTextOf(_price, TextSpacing::ReplaceSpacesWithNoBreak(price)); }
 void ShopItemUI::Amount(int amount) { SetTextOf(_info, AmountText(_currency, amount)); }
 
 void ShopItemUI::Icon(const Picture& picture) {
@@ -89,7 +77,7 @@ void ShopEarnPointsUI::OnEnable() {
     platform::ui::Text* text = _buttonText.Get();
     if (!text) return;
     if (!buttonKey_) buttonKey_ = text->GetText();  // the layout's wording is the key
-    text->SetText(WithNoBreakSpaces(app::LocalizedText::Resolve(app::LocalizedText(*buttonKey_))));
+    text->SetText(TextSpacing::ReplaceSpacesWithNoBreak(app::LocalizedText::Resolve(app::LocalizedText(*buttonKey_))));
 }
 
 void ShopHeaderUI::SetRubies(int rubies) { SetTextOf(_ruby, std::to_string(rubies)); }

@@ -42,9 +42,6 @@ struct ShopEntry {
     std::function<void()> action;
 };
 
-// `text` with every space turned into a no-break space (U+00A0).
-std::string WithNoBreakSpaces(std::string_view text);
-
 class ShopItemUI : public platform::Component {
 public:
     TextRef _price, _info;
