@@ -66,6 +66,13 @@ MainMenuController::MainMenuController(app::IAnalyticsTracker* analytics, MenuUI
         SharedBits bits;
         return std::uniform_int_distribution<int64_t>(min, max)(bits);
     };
+    loadBannerPicture = [this](const std::string& address, std::function<void(Picture)> done) {
+        if (!bannerSource_) {
+            bannerSource_ = std::make_unique<resources::CachingResourceProvider>(
+                (platform::Folders::Current().temporaryCache / "adbanners").string());
+        }
+        resources::TextureLoader::Load(address, std::move(done), bannerSource_.get());
+    };
     if (!hub_) platform::Log::Error("Main menu: no menu hub is loaded");
     UpdateMainMenu();
 }
@@ -337,10 +344,6 @@ void MainMenuController::ShowAd(server::BannerPlacement placement, std::function
         }
     }
     if (!chosen) return refuse();
-    if (!bannerSource_) {
-        bannerSource_ = std::make_unique<resources::CachingResourceProvider>(
-            (platform::Folders::Current().temporaryCache / "adbanners").string());
-    }
     LoadingUI::SetHudVisible(true);
     const std::string name(PlacementName(placement));
     auto loaded = [token = std::weak_ptr<Token>(token_), banner = *chosen, name,
@@ -363,7 +366,12 @@ void MainMenuController::ShowAd(server::BannerPlacement placement, std::function
             if (answer) answer(clicked);
         });
     };
-    resources::TextureLoader::Load(chosen->image, std::move(loaded), bannerSource_.get());
+    if (loadBannerPicture) {
+        auto load = loadBannerPicture;
+        load(chosen->image, std::move(loaded));
+    } else {
+        loaded(nullptr);
+    }
 }
 
 // ---- review -------------------------------------------------------------------------------------------------------

@@ -66,6 +66,9 @@ public:
     std::shared_ptr<storage::LocalUserSettings> settings = std::make_shared<storage::LocalUserSettings>();
     // A uniform whole number in [min, max] (both inclusive) for the banner draw; the shared random source by default.
     std::function<int64_t(int64_t min, int64_t max)> randomInt;
+    // Fetches a banner picture (its completion may come frames later, or at once); by default the texture loader
+    // over the "adbanners" download cache in the temporary cache folder.
+    std::function<void(const std::string& address, std::function<void(Picture)> done)> loadBannerPicture;
 
     // ---- the hub and its dialogs ----------------------------------------------------------------------------
     void ShowMessage(std::optional<std::string> caption, std::string text, std::function<void()> onOK);
