@@ -77,9 +77,8 @@ MainMenuController::MainMenuController(app::IAnalyticsTracker* analytics, MenuUI
     UpdateMainMenu();
 }
 
-MainMenuController::~MainMenuController() {
-    if (openAppWait_) platform::RoutineHost::Stop(openAppWait_);
-}
+// A running app-link wait holds only the weak token: it ends on its own and opens nothing once the controller is gone.
+MainMenuController::~MainMenuController() = default;
 
 MenuModalUI* MainMenuController::Modal() const {
     MenuUI* hub = hub_.Get();
