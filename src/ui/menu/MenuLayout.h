@@ -1,6 +1,6 @@
 #pragma once
-// The menu hub built from "menu.json" (with "menu/MenuRoot.json", the item layouts in "menu/" and the dialog layer
-// "Dialogs.json") and its components attached and wired by object name, as the dialog layer is:
+// The menu hub built from "menu.json" (with the item layouts in "menu/", each also the template of its copies, and
+// the dialog layer "Dialogs.json") and its components attached and wired by object name, as the dialog layer is:
 //
 //   Menu                the hub (MenuUI), a canvas
 //     Buttons/BtnMenu   the floating button over the story: the main menu
