@@ -4,6 +4,7 @@
 #include "platform/render/GlDevice.h"
 #include "platform/render/Screenshot.h"
 #include "platform/text/TextMeshBuilder.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -42,27 +43,9 @@ TEST(TextGoldenTest, ALineOfLatinAndJapaneseTextMatchesItsPicture) {
     std::string error;
     ASSERT_TRUE(Screenshot::CaptureCamera(camera, std::vector<DrawItem>{item}, image, &error)) << error;
 
-    std::filesystem::path golden = std::filesystem::path(PLOTWAVE_FIXTURES_DIR) / "platform/text/text-line.png";
-    if (const char* update = std::getenv("PLOTWAVE_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::filesystem::create_directories(golden.parent_path());
-        ASSERT_TRUE(WritePng(golden, image, &error)) << error;
-        GTEST_SKIP() << "golden written to " << golden;
-    }
-    RgbaImage expected;
-    ASSERT_TRUE(ReadPng(golden, expected, &error)) << error;
-    ASSERT_EQ(expected.width, image.width);
-    ASSERT_EQ(expected.height, image.height);
-    // A small tolerance for rasteriser differences: few pixels may differ noticeably, none by much.
-    size_t differing = 0, inked = 0;
-    int worst = 0;
-    for (size_t i = 0; i < image.pixels.size(); i += 4) {
-        int d = 0;
-        for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(image.pixels[i + k] - expected.pixels[i + k]));
-        if (d > 16) ++differing;
-        worst = std::max(worst, d);
+    plotwave::testing::ExpectMatchesGolden(image, std::filesystem::path(PLOTWAVE_FIXTURES_DIR) / "platform/text/text-line.png");
+    size_t inked = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
         if (image.pixels[i] > 128) ++inked;
-    }
-    EXPECT_LE(differing, image.pixels.size() / 4 / 100) << "pixels off by more than 16 (worst " << worst << ")";
-    EXPECT_LE(worst, 96);
     EXPECT_GT(inked, 150u) << "the text drew almost nothing";
 }

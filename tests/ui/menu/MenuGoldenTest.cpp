@@ -12,6 +12,7 @@
 #include "platform/render/PngFile.h"
 #include "platform/render/Screenshot.h"
 #include "platform/ui/Canvas.h"
+#include "support/GoldenImage.h"
 
 namespace plotwave::ui {
 namespace {
@@ -37,27 +38,7 @@ struct MenuGolden : testing::MenuStage {
         std::string error;
         ASSERT_TRUE(platform::Screenshot::Capture(nullptr, image, &error)) << error;
 
-        const std::filesystem::path golden = std::filesystem::path(PLOTWAVE_FIXTURES_DIR) / "ui/menu" / (name + ".png");
-        if (const char* update = std::getenv("PLOTWAVE_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-            std::filesystem::create_directories(golden.parent_path());
-            ASSERT_TRUE(platform::WritePng(golden, image, &error)) << error;
-            GTEST_SKIP() << "golden written to " << golden;
-        }
-        platform::RgbaImage expected;
-        ASSERT_TRUE(platform::ReadPng(golden, expected, &error)) << error;
-        ASSERT_EQ(expected.width, image.width);
-        ASSERT_EQ(expected.height, image.height);
-        // Rasterisers differ a little at edges: few pixels may differ noticeably, none by much.
-        size_t differing = 0;
-        int worst = 0;
-        for (size_t i = 0; i < image.pixels.size(); i += 4) {
-            int d = 0;
-            for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(image.pixels[i + k] - expected.pixels[i + k]));
-            if (d > 16) ++differing;
-            worst = std::max(worst, d);
-        }
-        EXPECT_LE(differing, image.pixels.size() / 4 / 100) << name << ": pixels off by more than 16 (worst " << worst << ")";
-        EXPECT_LE(worst, 96) << name;
+        plotwave::testing::ExpectMatchesGolden(image, std::filesystem::path(PLOTWAVE_FIXTURES_DIR) / "ui/menu" / (name + ".png"));
     }
 };
 
