@@ -197,7 +197,8 @@ private:
     void ShowInput(const ContextPtr& c, const ConversationPtr& chat);
     void Submit(const ContextPtr& c, const ConversationPtr& chat, const std::string& entry);
     void ShowAnswer(const ContextPtr& c, const ConversationPtr& chat, const server::AiChatReply& reply);
-    bool OnTapAfterAnswer(const ContextPtr& c, const ConversationPtr& chat, bool finished, bool yesNo, int token);
+    // Takes its context and chat by value: unregistering the tap step destroys the handler holding them.
+    bool OnTapAfterAnswer(ContextPtr c, ConversationPtr chat, bool finished, bool yesNo, int token);
     void DropTapStep();
 
     app::IAnalyticsTracker* analytics_;

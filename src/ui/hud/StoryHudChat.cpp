@@ -124,8 +124,7 @@ void StoryHud::ShowAnswer(const ContextPtr& c, const ConversationPtr& chat, cons
     if (tapToken_ == 0) platform::Log::Error("Story HUD: the story engine took no tap step for the chat's answer");
 }
 
-bool StoryHud::OnTapAfterAnswer(const ContextPtr& c, const ConversationPtr& chat, bool finished, bool yesNo,
-                                int token) {
+bool StoryHud::OnTapAfterAnswer(ContextPtr c, ConversationPtr chat, bool finished, bool yesNo, int token) {
     story::Engine::Instance().UnregisterExtraInput(token);
     if (tapToken_ == token) tapToken_ = 0;
     if (!IsCurrent(c) || !c->overrideTextBoxVisible) return false;  // the play context was reset meanwhile
