@@ -84,7 +84,10 @@ void StoryHud::Init(std::shared_ptr<story::DramaData> drama, std::function<void(
     if (c->_ui) {
         c->_ui->SetRubyHeaderVisible(false);
         c->_ui->SetTicketHeaderVisible(false);
-        c->_ui->SetOnRestart(Bound<>([c](StoryHud& hud) { hud.RestartGame(c); }));
+        // What the menu holds refers to the context weakly: the context holds the menu.
+        c->_ui->SetOnRestart(Bound<>([weak = std::weak_ptr<PlayContext>(c)](StoryHud& hud) {
+            if (const ContextPtr context = weak.lock()) hud.RestartGame(context);
+        }));
     }
     if (c->_client) {
         c->_client->GetLocalProducts(
@@ -96,9 +99,10 @@ void StoryHud::Init(std::shared_ptr<story::DramaData> drama, std::function<void(
     UpdateVariables(c);
     UpdateHomeButtonVisible(c);  // the five flags start false
     if (c->_ui) {
-        auto back = [weak = std::weak_ptr<Token>(token_), c]() -> bool {
+        auto back = [weak = std::weak_ptr<Token>(token_), context = std::weak_ptr<PlayContext>(c)]() -> bool {
             const auto token = weak.lock();
-            return token && token->hud->OnBackKey(c);
+            const ContextPtr locked = context.lock();
+            return token && locked && token->hud->OnBackKey(locked);
         };
         c->_ui->SetBackHandler(std::move(back));
     }

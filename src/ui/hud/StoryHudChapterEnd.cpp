@@ -99,7 +99,9 @@ void StoryHud::ProcessEndChapter(const ContextPtr& c) {
                     c->_ui->SetTicketHeaderVisible(true);  // the replay and continue prices are in tickets
                 }
                 if (c->_updateUserStatus) c->_updateUserStatus(user);
-                auto then = hud.Bound<>([c](StoryHud& self) { self.ChapterEndMenuStep(c); });
+                auto then = hud.Bound<>([weak = std::weak_ptr<PlayContext>(c)](StoryHud& self) {
+                    if (const ContextPtr context = weak.lock()) self.ChapterEndMenuStep(context);
+                });
                 if (c->_ui) c->_ui->ShowEpisodeBonus(reward.ticket, reward.ruby, std::move(then));
                 else then();
             }),
@@ -193,9 +195,10 @@ StoryHud::Action StoryHud::Process(const ContextPtr& c, int tickets, std::option
         }
         std::optional<std::string> title;
         if (titleKey) title = Translate(*titleKey);
-        c->_ui->ShowConfirm(std::move(title), Translate(*textKey), hud.Bound<bool>([c, request](StoryHud& self, bool yes) {
-            if (yes) self.ConfirmedProcess(c, request);
-        }));
+        auto answer = hud.Bound<bool>([weak = std::weak_ptr<PlayContext>(c), request](StoryHud& self, bool yes) {
+            if (const ContextPtr context = weak.lock(); context && yes) self.ConfirmedProcess(context, request);
+        });
+        c->_ui->ShowConfirm(std::move(title), Translate(*textKey), std::move(answer));
     });
 }
 
@@ -230,32 +233,38 @@ void StoryHud::Replay(const ContextPtr& c, server::SavePtr save, std::optional<s
 }
 
 namespace {
-// A request that fails at once: no game service.
+// A request that fails at once: no game service (or its context is gone).
 void NoService(const server::GameService::Failure& failure) {
     if (failure) failure("NETWORK_DEFAULT_ERROR");
 }
 }  // namespace
 
-StoryHud::Request StoryHud::RestartChapterRequest(const ContextPtr& c) const {
-    return [c](server::SavePtr save, auto done, server::GameService::Failure failure) {
-        if (!c->_client) return NoService(failure);
+StoryHud::Request StoryHud::RestartChapterRequest(const ContextPtr& context) const {
+    return [weak = std::weak_ptr<PlayContext>(context)](server::SavePtr save, auto done,
+                                                        server::GameService::Failure failure) {
+        const ContextPtr c = weak.lock();
+        if (!c || !c->_client) return NoService(failure);
         c->_client->RestartChapter(std::move(save), std::move(done), std::move(failure));
     };
 }
 
-StoryHud::Request StoryHud::NextChapterRequest(const ContextPtr& c) const {
-    return [c](server::SavePtr save, auto done, server::GameService::Failure failure) {
-        if (!c->_client) return NoService(failure);
+StoryHud::Request StoryHud::NextChapterRequest(const ContextPtr& context) const {
+    return [weak = std::weak_ptr<PlayContext>(context)](server::SavePtr save, auto done,
+                                                        server::GameService::Failure failure) {
+        const ContextPtr c = weak.lock();
+        if (!c || !c->_client) return NoService(failure);
         c->_client->NextChapter(
             std::move(save), [done](server::SavePtr next, server::UserState user) { done(std::move(next), user); },
             std::move(failure));
     };
 }
 
-StoryHud::Request StoryHud::RestartEpisodeRequest(const ContextPtr& c) const {
-    return [c](server::SavePtr save, auto done, server::GameService::Failure failure) {
-        c->overrideTextBoxVisible = false;
-        if (!c->_client) return NoService(failure);
+StoryHud::Request StoryHud::RestartEpisodeRequest(const ContextPtr& context) const {
+    return [weak = std::weak_ptr<PlayContext>(context)](server::SavePtr save, auto done,
+                                                        server::GameService::Failure failure) {
+        const ContextPtr c = weak.lock();
+        if (c) c->overrideTextBoxVisible = false;
+        if (!c || !c->_client) return NoService(failure);
         c->_client->ResetGameProgress(
             std::move(save), [done](server::SavePtr first) { done(std::move(first), std::nullopt); },
             std::move(failure));

@@ -194,7 +194,10 @@ struct HudFixture : ui::test::StoryUiFixture {
         hud = std::make_unique<StoryHud>(&analytics, Loading());
         At("e1", "c11");
     }
-    void TearDown() override { hud.reset(); }
+    void TearDown() override {
+        hud.reset();
+        service->pending.clear();  // unanswered requests hold their context, which holds the service
+    }
 
     StoryHud::LoadingFront Loading() {
         StoryHud::LoadingFront front;
