@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -278,6 +279,10 @@ BuildResult StoryBuilder::Build(const fs::path& sourceFolder, const fs::path& ou
             Int(build, cs, "server_id", at, serverChapter);
             Int(build, cs, "tickets", at, tickets, false);
             Int(build, cs, "premium_ruby", at, ruby, false);
+            // The manifest's chapter folder names the chapter's story and scene sources in "path" and "canvas".
+            // The player leaves those names out of the drama's file list, so the built files it plays ("path"
+            // and the "Scene2D" module of the drama file) are listed among the folder's assets, under names of
+            // their own, and among the chapter's assets, which the player fetches before the chapter starts.
             json folder = {{"path", ""}, {"canvas", ""}, {"assets", json::array()},
                            {"metrics", cs.value("metrics", json::object())}};
 
@@ -293,7 +298,8 @@ BuildResult StoryBuilder::Build(const fs::path& sourceFolder, const fs::path& ou
                     std::string name = BuiltName(storySource);
                     if (auto bytes = Stored(build, *built, storySource)) build.Add(name, std::move(*bytes));
                     chapter->path = name;
-                    folder["path"] = name;
+                    Append(chapter->assets, name);
+                    folder["path"] = storySource;
                     folder["assets"].push_back(name);
                     server::ChapterPurchase base{0, {}, 0, dramaId, serverEpisode, order, 0, 0, 0};
                     PaidChoices(*built, chapterId, ruby, base, localProducts);
@@ -305,7 +311,8 @@ BuildResult StoryBuilder::Build(const fs::path& sourceFolder, const fs::path& ou
                         std::string name = BuiltName(sceneSource);
                         if (auto bytes = Stored(build, *scene, sceneSource)) build.Add(name, std::move(*bytes));
                         chapter->modules.Insert("Scene2D", name);
-                        folder["canvas"] = name;
+                        Append(chapter->assets, name);
+                        folder["canvas"] = sceneSource;
                         folder["assets"].push_back(name);
                     }
                 }
@@ -349,6 +356,21 @@ BuildResult StoryBuilder::Build(const fs::path& sourceFolder, const fs::path& ou
         manifestChapters.push_back(folders);
     }
     if (auto bytes = Stored(build, record, dataFile)) build.Add(dataFile, std::move(*bytes));
+    // A file named like a chapter's story or scene source would be missing from the player's file list.
+    std::set<std::string> sourceNames;
+    for (const auto& folders : manifestChapters)
+        for (const json& folder : folders)
+            for (const char* key : {"path", "canvas"}) sourceNames.insert(folder[key].get<std::string>());
+    sourceNames.erase("");
+    auto checkListed = [&](const std::string& name) {
+        if (sourceNames.contains(name))
+            build.Error("drama.json", "\"" + name + "\" is a chapter's story or scene source and cannot be an asset");
+    };
+    for (const auto& names : episodeAssets)
+        for (const std::string& name : names) checkListed(name);
+    for (const auto& folders : manifestChapters)
+        for (const json& folder : folders)
+            for (const json& name : folder["assets"]) checkListed(name.get<std::string>());
 
     const json keys = drama->value("keys", json::object());
     for (const auto& [name, key] : keys.items()) {

@@ -8,7 +8,9 @@
 //   pictures, sounds        copied as they are
 //
 //   <out>/content/<md5>     every built or copied file, named by the MD5 of its bytes
-//   <out>/manifest.xml      the XML manifest (also in content): groups, chapter folders, metrics, the drama file
+//   <out>/manifest.xml      the XML manifest (also in content): groups, chapter folders, metrics, the drama file;
+//                           a chapter folder's "path" and "canvas" are its story and scene sources, and its
+//                           assets hold the built story, scene and ".remap" files beside the pictures and sounds
 //   <out>/fixture.json      the server's fixture (SimFixture): drama info with episodes, chapters (order, tickets)
 //                           and the manifest, shop, exchange offers, in-story products, languages and texts,
 //                           banners, announcements, constants, sample saves, and the content list

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/codec/Md5.h"
@@ -76,10 +77,10 @@ TEST_F(BuiltSample, TheManifestsHashesMatchTheContentFiles) {
     }
     for (const auto& entry : fs::directory_iterator(kBuilt / "content"))
         EXPECT_EQ(platform::Md5::HexOf(Bytes(entry.path())), entry.path().filename().string());
-    EXPECT_EQ(files, 13u);  // drama file, 2 thumbnails, 5 chapters, a scene, a remap, 2 pictures, a sound
+    EXPECT_EQ(files, 14u);  // drama file, 2 thumbnails, 5 chapters, 2 scenes, a remap, 2 pictures, a sound
     const auto& first = manifest->episodes[0].chapters[0];
-    EXPECT_EQ(first.path, "chapters/ep1-ch1.bytes");
-    EXPECT_EQ(first.canvas, "scenes/ep1-ch1.bytes");
+    EXPECT_EQ(first.path, "chapters/ep1-ch1.json");
+    EXPECT_EQ(first.canvas, "scenes/ep1-ch1.json");
     ASSERT_EQ(first.metrics.size(), 1u);
     EXPECT_EQ(first.metrics[0].k, "first-choice");
 }
@@ -106,6 +107,9 @@ TEST_F(BuiltSample, TheBuiltChapterReadsBackEqualToItsSource) {
     EXPECT_EQ(scene->layers->size(), 2u);
     ASSERT_EQ(scene->descriptions->size(), 1u);
     EXPECT_EQ(*scene->descriptions->front()->id, "stage");
+    auto storedScene = storage::BinarySerializer::Deserialize(Content("scenes/ep1-ch1.bytes"));
+    ASSERT_TRUE(storedScene);
+    EXPECT_TRUE(testing::SameAsSource(Json(kSource / "scenes/ep1-ch1.json"), *storedScene));
 }
 
 TEST_F(BuiltSample, TheDramaFileAndTheRemapReadBack) {
@@ -119,7 +123,9 @@ TEST_F(BuiltSample, TheDramaFileAndTheRemapReadBack) {
     EXPECT_EQ(*first.id, "ep1-ch1");
     EXPECT_EQ(*first.path, "chapters/ep1-ch1.bytes");
     EXPECT_EQ(*first.modules.Find("Scene2D"), "scenes/ep1-ch1.bytes");
-    EXPECT_THAT(Items(first.assets), ::testing::ElementsAre("pictures/harbor.png", "pictures/mia.png", "sounds/gulls.wav"));
+    EXPECT_THAT(Items(first.assets), ::testing::ElementsAre("chapters/ep1-ch1.bytes", "scenes/ep1-ch1.bytes",
+                                                            "pictures/harbor.png", "pictures/mia.png",
+                                                            "sounds/gulls.wav"));
     EXPECT_EQ(*episodes[1]->thumbnail, "pictures/ep2-thumb.png");
 
     auto remap = storage::BinarySerializer::DeserializeValue<storage::OrderedMap<std::int32_t, std::string>>(
@@ -129,6 +135,33 @@ TEST_F(BuiltSample, TheDramaFileAndTheRemapReadBack) {
     EXPECT_THAT(entries, ::testing::ElementsAre(std::pair<std::int32_t, std::string>{3, "line-3"},
                                                 std::pair<std::int32_t, std::string>{6, "lighthouse-1"},
                                                 std::pair<std::int32_t, std::string>{9, "ending-1"}));
+}
+
+// The player's file list leaves out every chapter folder's "path" and "canvas"; what it plays must still be in it.
+TEST_F(BuiltSample, ThePlayersFileListHoldsEveryFileAChapterNeeds) {
+    std::set<std::string> listed;
+    for (const auto& file : manifest->GetFiles()) listed.insert(file.path);
+    auto drama = storage::BinarySerializer::Deserialize<story::DramaData>(Content("drama.bytes"));
+    ASSERT_TRUE(drama);
+    size_t chapters = 0;
+    for (const auto& episode : Items(drama->episodes)) {
+        for (const auto& chapter : Items(episode->chapters)) {
+            SCOPED_TRACE(*chapter->id);
+            ++chapters;
+            ASSERT_TRUE(chapter->path);
+            const std::string* scene = chapter->modules.Find("Scene2D");
+            ASSERT_TRUE(scene) << "a chapter without a scene file cannot start";
+            const auto& assets = Items(chapter->assets);
+            for (const std::string& name : {*chapter->path, *scene}) {
+                EXPECT_TRUE(listed.contains(name)) << name;
+                EXPECT_THAT(assets, ::testing::Contains(name)) << "fetched before the chapter starts";
+            }
+            for (const std::string& name : assets) EXPECT_TRUE(listed.contains(name)) << name;
+            EXPECT_TRUE(listed.contains(*chapter->path + ".remap") == (*chapter->id == "ep1-ch1"));
+        }
+    }
+    EXPECT_EQ(chapters, 5u);
+    EXPECT_TRUE(listed.contains("drama.bytes"));
 }
 
 TEST_F(BuiltSample, TheFixturePricesThePaidChoiceAndServesThroughTheStandInServer) {
@@ -197,6 +230,19 @@ TEST(StoryBuilder, ASourceWithAnUnknownMemberStopsTheBuildWithItsPathAndWritesNo
     EXPECT_THAT(result.errors, ::testing::Contains(HasSubstr("\"../outside.png\" is not a path inside")));
     EXPECT_FALSE(fs::exists(out / "fixture.json"));
     EXPECT_FALSE(fs::exists(out / "content"));
+}
+
+TEST(StoryBuilder, AnAssetNamedLikeAChaptersSourceStopsTheBuild) {
+    sim::testing::ScratchFolder folder;
+    fs::path source = folder.Path() / "source";
+    fs::create_directories(source / "chapters");
+    std::ofstream(source / "drama.json") << R"({"package_name": "p", "drama_id": 1, "server": {},
+        "episodes": [{"id": "e", "server_id": 1, "chapters": [
+          {"id": "c", "server_id": 1, "story": "chapters/c.json", "assets": ["chapters/c.json"]}]}]})";
+    std::ofstream(source / "chapters/c.json") << R"({"states": []})";
+    BuildResult result = StoryBuilder::Build(source, folder.Path() / "out");
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(result.errors, ::testing::Contains(HasSubstr("\"chapters/c.json\" is a chapter's story or scene source")));
 }
 
 TEST(StoryBuilder, BuildingTwiceGivesTheSameFiles) {
