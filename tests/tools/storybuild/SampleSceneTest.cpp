@@ -73,10 +73,10 @@ protected:
         sample_->Download(names, [&](int, int, bool, bool end) { finished = finished || end; }, 0);
         return finished && sample_->GetMissingEntries(names).empty();
     }
-    template <class T>
-    std::shared_ptr<T> Wait(std::shared_ptr<T>& value, bool& answered) {
-        for (int i = 0; i < 10 && !answered; ++i) EndFrame();
-        return value;
+    // Steps a few frames until `done`; its value then.
+    bool StepUntil(const bool& done) {
+        for (int i = 0; i < 10 && !done; ++i) EndFrame();
+        return done;
     }
 
     // The episode's first chapter: its scene set and its stage added, as the app and the chapter's first state do.
@@ -101,14 +101,14 @@ protected:
             story = std::move(c);
             storyRead = true;
         });
-        ASSERT_TRUE(Wait(scene, sceneRead) && Wait(story, storyRead));
+        ASSERT_TRUE(StepUntil(sceneRead) && StepUntil(storyRead));
+        ASSERT_TRUE(scene && story);
 
         scene2d::Scene2D::SetSceneSize(scene->width, scene->height);
         scene2d::Scene2D::SetLayers(scene->layers);
         bool described = false;
         scene2d::Scene2D::SetDescriptions(scene->descriptions, [&] { described = true; });
-        for (int i = 0; i < 10 && !described; ++i) EndFrame();
-        ASSERT_TRUE(described);
+        ASSERT_TRUE(StepUntil(described));
 
         story::CommandList sceneCommands;
         for (const auto& command : Items(Items(story->states).at(0)->commands))
