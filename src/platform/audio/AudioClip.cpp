@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <limits>
 
 namespace plotwave::platform {
 
@@ -34,6 +36,11 @@ struct AudioClip::Stream {
     // Nothing was read since the decoder was sent to `untouchedFrame` (a fresh clip: frame 0).
     bool untouched = true;
     std::int64_t untouchedFrame = 0;
+    bool fed = false;
+    std::atomic<bool> feedClosed{false};
+    // A fed clip's producer only: the block being filled and the frames fed before it.
+    Block filling;
+    std::int64_t fedFrames = 0;
 };
 
 AudioClip::AudioClip(std::string name, int frequency, int channels, std::int64_t lengthFrames)
@@ -70,6 +77,58 @@ std::shared_ptr<AudioClip> AudioClip::CreateStreaming(std::string name, int freq
     }
     stream.thread = std::thread([raw = clip.get()] { raw->DecodeLoop(); });
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::CreateFed(std::string name, int frequency, int channels) {
+    if (!ValidFormat(frequency, channels)) return nullptr;
+    std::shared_ptr<AudioClip> clip(
+        new AudioClip(std::move(name), frequency, channels, std::numeric_limits<std::int64_t>::max()));
+    clip->stream_ = std::make_unique<Stream>();
+    clip->stream_->fed = true;
+    return clip;
+}
+
+bool AudioClip::IsFed() const { return stream_ && stream_->fed; }
+
+std::size_t AudioClip::Feed(const float* samples, std::size_t frames) {
+    if (!IsFed()) return 0;
+    Stream& stream = *stream_;
+    const auto channels = static_cast<std::size_t>(channels_);
+    std::size_t taken = 0;
+    // Whole blocks go into the ring; a partial one waits for more, so the reader never sees a short block.
+    while (taken < frames) {
+        if (stream.filling.frames == kBlockFrames) {
+            if (!stream.ring.Push(stream.filling)) break;
+            stream.fedFrames += static_cast<std::int64_t>(kBlockFrames);
+            stream.filling.frames = 0;
+        }
+        if (stream.filling.frames == 0) stream.filling.startFrame = stream.fedFrames;
+        const std::size_t count = std::min<std::size_t>(frames - taken, kBlockFrames - stream.filling.frames);
+        std::memcpy(stream.filling.samples + stream.filling.frames * channels, samples + taken * channels,
+                    count * channels * sizeof(float));
+        stream.filling.frames += static_cast<std::uint32_t>(count);
+        taken += count;
+    }
+    if (stream.filling.frames == kBlockFrames && stream.ring.Push(stream.filling)) {
+        stream.fedFrames += static_cast<std::int64_t>(kBlockFrames);
+        stream.filling.frames = 0;
+    }
+    return taken;
+}
+
+void AudioClip::CloseFeed() {
+    if (!IsFed()) return;
+    Stream& stream = *stream_;
+    // The last partial block goes too; when the ring is full it is dropped (a few milliseconds at the end).
+    if (stream.filling.frames > 0 && stream.ring.Push(stream.filling)) stream.fedFrames += stream.filling.frames;
+    stream.filling.frames = 0;
+    stream.feedClosed.store(true, std::memory_order_release);
+}
+
+bool AudioClip::FeedDrained() const {
+    if (!IsFed()) return false;
+    // The flag first: what was fed before the close is in the ring by the time the flag reads true.
+    return stream_->feedClosed.load(std::memory_order_acquire) && stream_->ring.Size() == 0;
 }
 
 bool AudioClip::DecodeBlock(Block& block) {
@@ -125,7 +184,7 @@ void AudioClip::DecodeLoop() {
 std::size_t AudioClip::BufferedBlocks() const { return stream_ ? stream_->ring.Size() : 0; }
 
 void AudioClip::RequestSeek(std::int64_t frame) {
-    if (!stream_) return;
+    if (!stream_ || stream_->fed) return;  // a feed plays on from where it is
     Stream& stream = *stream_;
     if (stream.untouched && stream.untouchedFrame == frame) return;  // keep the blocks decoded ahead
     stream.untouched = true;

@@ -2,6 +2,8 @@
 // AudioClip: a named sound of one or two channels at its own sample rate, either decoded whole into memory or
 // streamed: a streaming clip owns its data stream and a decoder thread that decodes ahead into a ring of blocks,
 // which the mixer reads without waiting. A streaming clip is read by one voice at a time.
+// A fed clip is a streaming clip without a decoder: one producer (a video's decoding) appends samples as they come,
+// and the voice reading it plays them once, in order, holding while none are there, until the feed is closed.
 //
 // Clips are shared (std::shared_ptr): a loader's release drops its reference, a voice still playing keeps the
 // samples (and a streaming clip's open file) alive until it ends.
@@ -51,6 +53,9 @@ public:
     static std::shared_ptr<AudioClip> CreateStreaming(std::string name, int frequency, int channels,
                                                       std::int64_t lengthFrames,
                                                       std::unique_ptr<StreamDecoder> decoder);
+    // A fed clip of `channels` (1 or 2) at `frequency` Hz; null for bad figures. It has no length of its own
+    // (Samples() is the largest frame count) and ignores seeks.
+    static std::shared_ptr<AudioClip> CreateFed(std::string name, int frequency, int channels);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -63,6 +68,7 @@ public:
     std::int64_t Samples() const { return lengthFrames_; }
     float Length() const { return static_cast<float>(static_cast<double>(lengthFrames_) / frequency_); }
     bool IsStreaming() const { return stream_ != nullptr; }
+    bool IsFed() const;
 
     // A whole clip's interleaved samples (empty for a streaming clip).
     const std::vector<float>& Data() const { return samples_; }
@@ -70,11 +76,20 @@ public:
     // Blocks decoded ahead and not yet read (a snapshot; 0 for a whole clip).
     std::size_t BufferedBlocks() const;
 
+    // --- The producer of a fed clip (one thread) ----------------------------------------------------------------
+    // Appends up to `frames` frames of Channels() interleaved samples; the number taken (fewer when the ring is
+    // full, the rest for a later call).
+    std::size_t Feed(const float* samples, std::size_t frames);
+    // No more samples come: the voice ends once it has played what was fed.
+    void CloseFeed();
+
     // --- The streaming reader (the mixer thread) ---------------------------------------------------------------
     // Asks the decoder to continue from `frame`; blocks of earlier requests are dropped from then on.
     void RequestSeek(std::int64_t frame);
     // The next block of the current seek generation, or false when none is decoded yet (an underrun).
     bool NextBlock(const Block*& block);
+    // A closed feed with nothing left to read (false for every other clip).
+    bool FeedDrained() const;
 
 private:
     struct Stream;

@@ -64,7 +64,7 @@ bool AudioMixer::Current(VoiceHandle handle) const {
 }
 
 VoiceHandle AudioMixer::StartVoice(const std::shared_ptr<AudioClip>& clip, bool loop, float volume,
-                                   std::int64_t startFrame) {
+                                   std::int64_t startFrame, VoiceRoute route) {
     if (!clip) return {};
     Collect();
     for (std::size_t slot = 0; slot < kMaxVoices; ++slot) {
@@ -80,6 +80,7 @@ VoiceHandle AudioMixer::StartVoice(const std::shared_ptr<AudioClip>& clip, bool 
         command.slot = static_cast<std::uint16_t>(slot);
         command.seq = owner.seq;
         command.flag = loop;
+        command.route = route;
         command.value = ClampVolume(volume);
         command.frame = frame;
         command.clip = clip.get();
@@ -172,6 +173,7 @@ void AudioMixer::Apply(const Command& command) {
         voice.seq = command.seq;
         voice.active = true;
         voice.loop = command.flag;
+        voice.direct = command.route == VoiceRoute::Direct;
         voice.volume = command.value;
         Restart(voice, command.frame);
         return;
@@ -201,7 +203,7 @@ AudioMixer::Fetch AudioMixer::FetchFrame(Voice& voice, float frame[2], std::int6
         if (voice.block == nullptr || voice.blockOffset >= voice.block->frames) {
             if (!voice.clip->NextBlock(voice.block)) {
                 voice.block = nullptr;
-                return Fetch::Stall;
+                return clip.FeedDrained() ? Fetch::End : Fetch::Stall;
             }
             voice.blockOffset = 0;
         }
@@ -258,7 +260,7 @@ void AudioMixer::Mix(float* out, std::size_t frames) {
         Voice& voice = voices_[slot];
         if (!voice.active) continue;
         const double step = static_cast<double>(voice.clip->Frequency()) / rate;
-        MixVoice(voice, slot, out, frames, step, voice.volume * masterGain_);
+        MixVoice(voice, slot, out, frames, step, voice.volume * (voice.direct ? 1.0f : masterGain_));
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/SpscQueue.h"
+#include "platform/core/ProcessWide.h"
 
 namespace plotwave::platform {
 
@@ -30,6 +31,10 @@ struct VoiceHandle {
     std::uint32_t seq = 0;
     explicit operator bool() const { return seq != 0; }
 };
+
+// Where a voice goes: through the master parameter, or past it straight to the output (a video's own sound, whose
+// volume already holds the master volume).
+enum class VoiceRoute : std::uint8_t { Master, Direct };
 
 class AudioMixer {
 public:
@@ -49,9 +54,18 @@ public:
     bool GetFloat(const std::string& name, float& decibels) const;
     const std::string& MasterParameter() const { return masterName_; }
 
+    // The mixer the sound device plays (OpenAudioOutput installs it), which sound sent straight to the device
+    // joins; none before. Process-wide in the form of platform/core/ProcessWide.h.
+    static std::shared_ptr<AudioMixer> Current() { return ProcessWide<AudioMixer>::Shared(); }
+    static std::shared_ptr<AudioMixer> Replace(std::shared_ptr<AudioMixer> next) {
+        return ProcessWide<AudioMixer>::Replace(std::move(next));
+    }
+    using Scoped = ScopedCurrent<AudioMixer>;
+
     // Starts `clip` at frame `startFrame` (clamped into the clip), at `volume` (0..1). Empty for no clip or when
     // every voice is busy.
-    VoiceHandle StartVoice(const std::shared_ptr<AudioClip>& clip, bool loop, float volume, std::int64_t startFrame);
+    VoiceHandle StartVoice(const std::shared_ptr<AudioClip>& clip, bool loop, float volume, std::int64_t startFrame,
+                           VoiceRoute route = VoiceRoute::Master);
     // Harmless for an ended or empty handle.
     void StopVoice(VoiceHandle handle);
     void SetVoiceVolume(VoiceHandle handle, float volume);
@@ -80,6 +94,7 @@ private:
         std::uint16_t slot = 0;
         std::uint32_t seq = 0;
         bool flag = false;
+        VoiceRoute route = VoiceRoute::Master;
         float value = 0;
         std::int64_t frame = 0;
         AudioClip* clip = nullptr;
@@ -90,6 +105,7 @@ private:
         std::uint32_t seq = 0;
         bool active = false;
         bool loop = false;
+        bool direct = false;  // past the master parameter
         float volume = 1;
         std::int64_t readIndex = 0;        // next frame to fetch of a whole clip
         std::int64_t lastIndex = -1;       // index of the frame fetched last (a streaming wrap shows as a drop)

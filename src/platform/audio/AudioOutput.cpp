@@ -42,6 +42,7 @@ NullAudioOutput::NullAudioOutput(std::shared_ptr<AudioMixer> mixer, World& world
 NullAudioOutput::~NullAudioOutput() { world_.Loop().RemovePoller(poller_); }
 
 std::unique_ptr<AudioOutput> OpenAudioOutput(std::shared_ptr<AudioMixer> mixer, World& world) {
+    AudioMixer::Replace(mixer);  // the device's mixer, for sound sent straight to the device
     std::string why;
     if (auto device = SdlAudioOutput::Open(mixer, why)) return device;
     Log::Info("Audio: no sound device (" + why + "), playing silently");

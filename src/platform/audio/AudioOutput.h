@@ -64,7 +64,8 @@ private:
     PollerId poller_;
 };
 
-// The sound device when SDL opens one (the "dummy" and "disk" drivers do not count), else the null output.
+// The sound device when SDL opens one (the "dummy" and "disk" drivers do not count), else the null output. Either
+// way `mixer` becomes the device's mixer (AudioMixer::Current).
 std::unique_ptr<AudioOutput> OpenAudioOutput(std::shared_ptr<AudioMixer> mixer, World& world);
 
 }  // namespace plotwave::platform

@@ -200,6 +200,36 @@ TEST_F(MixerFixture, AStreamingClipPlaysLoopsAndSeeksFromItsRing) {
     EXPECT_TRUE(source.IsPlaying());
 }
 
+TEST_F(MixerFixture, AFedClipPlaysWhatWasFedInOrderHoldsForMoreAndEndsOnceClosedAndPlayedOut) {
+    auto clip = AudioClip::CreateFed("fed", kRate, 2);
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->IsFed());
+    EXPECT_FALSE(AudioClip::CreateFed("fed", kRate, 3));
+    // Stereo frame i is (i, -i) / 10000; 1500 frames: one whole block and a part that waits for the rest.
+    std::vector<float> frames;
+    for (int i = 0; i < 3000; ++i) frames.insert(frames.end(), {static_cast<float>(i) / 10000, static_cast<float>(-i) / 10000});
+    ASSERT_EQ(clip->Feed(frames.data(), 1500), 1500u);
+    // Past the master parameter: the master's -6 dB does not touch it, the voice's own volume does.
+    ASSERT_TRUE(mixer->SetFloat("Master", -6.0206f));
+    const VoiceHandle voice = mixer->StartVoice(clip, false, 0.5f, 0, VoiceRoute::Direct);
+    output.MixFrames(1101);
+    EXPECT_FLOAT_EQ(output.LastMix()[2 * 1000], 0.5f * 0.0999f);
+    EXPECT_FLOAT_EQ(output.LastMix()[2 * 1000 + 1], -0.5f * 0.0999f);
+    EXPECT_FLOAT_EQ(output.LastMix()[2 * 1100], 0.5f * 0.1023f) << "holds at the end of the first block";
+    EXPECT_TRUE(mixer->VoiceActive(voice));
+    // Stopped and started again, it goes on where the ring is (a seek does nothing); then the rest comes.
+    mixer->StopVoice(voice);
+    ASSERT_EQ(clip->Feed(frames.data() + 3000, 1500), 1500u);
+    const VoiceHandle again = mixer->StartVoice(clip, false, 1, 0, VoiceRoute::Direct);
+    output.MixFrames(11);
+    EXPECT_FLOAT_EQ(output.LastMix()[2 * 10], 0.1033f);
+    clip->CloseFeed();
+    output.MixFrames(2000);
+    EXPECT_FALSE(mixer->VoiceActive(again)) << "played out";
+    EXPECT_FLOAT_EQ(output.LastMix()[2 * 1965], 0.2999f) << "the last partial block came with the close";
+    EXPECT_EQ(output.LastMix()[2 * 1968], 0.0f);
+}
+
 TEST(AudioClip, RefusesImpossibleFigures) {
     EXPECT_FALSE(AudioClip::Create("x", 0, 1, {0.0f}));
     EXPECT_FALSE(AudioClip::Create("x", 48000, 3, {0.0f, 0.0f, 0.0f}));
