@@ -79,7 +79,7 @@ set(kOutside
   "PNG::PNG ^png\\.h$"
   "JPEG::JPEG ^jpeglib\\.h$"
   "PkgConfig::WEBP ^webp/"
-  "PkgConfig::AVFORMAT ^lib(avformat|avcodec|avutil|swscale)/"
+  "PkgConfig::AVFORMAT ^lib(avformat|avcodec|avutil|swscale|swresample)/"
 )
 
 # --- the table ----------------------------------------------------------------------------------------------------

@@ -31,5 +31,5 @@ if(PLOTWAVE_BENCH)
   find_package(benchmark REQUIRED)
   find_package(msgpack REQUIRED CONFIG)                        # MessagePack comparison
 endif()
-pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)  # engine video player
+pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)  # engine video player
 find_program(PLOTWAVE_FFMPEG ffmpeg)  # test clips of the video tests

@@ -1,12 +1,16 @@
 #include "platform/video/VideoDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -15,6 +19,8 @@ namespace plotwave::platform {
 namespace {
 
 constexpr int kMemoryIoBuffer = 32 * 1024;
+constexpr int kMaxSoundRate = 384000;
+constexpr int kMaxSoundChannels = 64;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -36,6 +42,7 @@ VideoDecoder::VideoDecoder() {
 VideoDecoder::~VideoDecoder() { Close(); }
 
 void VideoDecoder::Close() {
+    CloseSound();
     sws_freeContext(scaler_);
     scaler_ = nullptr;
     av_packet_free(&packet_);
@@ -188,11 +195,14 @@ VideoDecoder::Result VideoDecoder::Receive(std::string& error) {
                 error = "stopped";
                 return Result::Error;
             }
-            draining_ = true;  // end of input (or a read error): hand out what the decoder still holds
+            draining_ = true;  // end of input (or a read error): hand out what the decoders still hold
             avcodec_send_packet(codec_, nullptr);
+            if (soundCodec_) DecodeSound(nullptr);
             continue;
         }
-        if (packet_->stream_index == stream_) {
+        if (packet_->stream_index == soundStream_) {
+            DecodeSound(packet_);
+        } else if (packet_->stream_index == stream_) {
             const int sent = avcodec_send_packet(codec_, packet_);
             if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
                 av_packet_unref(packet_);
@@ -273,6 +283,180 @@ bool VideoDecoder::Rewind() {
         return false;
     avcodec_flush_buffers(codec_);
     draining_ = false;
+    if (soundCodec_) {
+        avcodec_flush_buffers(soundCodec_);
+        swr_free(&resampler_);  // set up again by the first sound of the new pass, with nothing left over
+        resamplerInRate_ = 0;
+        soundFrames_ = 0;
+        sound_.clear();
+    }
+    return true;
+}
+
+// ---- sound ----------------------------------------------------------------------------------------------------
+
+void VideoDecoder::CloseSound() {
+    swr_free(&resampler_);
+    av_frame_free(&soundFrame_);
+    avcodec_free_context(&soundCodec_);
+    soundStream_ = -1;
+    resamplerInRate_ = 0;
+    soundFrames_ = 0;
+    sound_.clear();
+}
+
+bool VideoDecoder::OpenSound(int rate, std::string& error) {
+    CloseSound();
+    error.clear();
+    soundError_.clear();
+    soundErrorSaid_ = false;
+    if (!format_ || rate < 1 || rate > kMaxSoundRate) {
+        error = "no video open";
+        return false;
+    }
+    int index = -1;
+    for (unsigned i = 0; i < format_->nb_streams && index < 0; ++i)
+        if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) index = static_cast<int>(i);
+    if (index < 0) return false;  // no sound: nothing to say
+    const AVStream* stream = format_->streams[index];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder) {
+        error = "no decoder for the sound";
+        return false;
+    }
+    soundCodec_ = avcodec_alloc_context3(decoder);
+    soundFrame_ = av_frame_alloc();
+    if (!soundCodec_ || !soundFrame_) {
+        CloseSound();
+        error = "out of memory";
+        return false;
+    }
+    int code = avcodec_parameters_to_context(soundCodec_, stream->codecpar);
+    if (code >= 0) code = avcodec_open2(soundCodec_, decoder, nullptr);
+    if (code < 0) {
+        CloseSound();
+        error = "cannot decode the sound: " + ErrorText(code);
+        return false;
+    }
+    soundStream_ = index;
+    soundRate_ = rate;
+    soundTimeBase_ = av_q2d(stream->time_base);
+    return true;
+}
+
+void VideoDecoder::SoundFailed(const std::string& why) {
+    if (soundError_.empty() && !soundErrorSaid_) soundError_ = why;
+}
+
+std::string VideoDecoder::TakeSoundError() {
+    if (soundError_.empty()) return {};
+    soundErrorSaid_ = true;
+    return std::exchange(soundError_, {});
+}
+
+void VideoDecoder::TakeSound(std::vector<float>& samples) {
+    samples.insert(samples.end(), sound_.begin(), sound_.end());
+    sound_.clear();
+}
+
+void VideoDecoder::DecodeSound(const AVPacket* packet) {
+    const int sent = avcodec_send_packet(soundCodec_, packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+        SoundFailed("sound decoding failed: " + ErrorText(sent));
+        return;
+    }
+    for (;;) {
+        const int received = avcodec_receive_frame(soundCodec_, soundFrame_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
+        if (received < 0) {
+            SoundFailed("sound decoding failed: " + ErrorText(received));
+            break;
+        }
+        const bool converted = ConvertSound(*soundFrame_);
+        av_frame_unref(soundFrame_);
+        if (!converted) break;
+    }
+    if (packet || !resampler_) return;
+    // The end: what the resampler still holds.
+    const int left = swr_get_out_samples(resampler_, 0);
+    if (left <= 0) return;
+    const size_t at = sound_.size();
+    sound_.resize(at + static_cast<size_t>(left) * 2);
+    auto* out = reinterpret_cast<uint8_t*>(sound_.data() + at);
+    const int got = swr_convert(resampler_, &out, left, nullptr, 0);
+    sound_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
+    soundFrames_ += std::max(got, 0);
+}
+
+bool VideoDecoder::ConvertSound(const AVFrame& frame) {
+    if (frame.nb_samples <= 0) return true;
+    const int channels = frame.ch_layout.nb_channels;
+    if (frame.sample_rate < 1 || frame.sample_rate > kMaxSoundRate || channels < 1 || channels > kMaxSoundChannels) {
+        SoundFailed("unsupported sound format");
+        return false;
+    }
+    if (!resampler_ || frame.sample_rate != resamplerInRate_ || frame.format != resamplerInFormat_ ||
+        channels != resamplerInChannels_) {
+        swr_free(&resampler_);
+        resamplerInRate_ = 0;
+        AVChannelLayout in{};
+        if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(&frame.ch_layout))
+            av_channel_layout_default(&in, channels);
+        else
+            av_channel_layout_copy(&in, &frame.ch_layout);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;  // FFmpeg 5.1 takes the layouts as non-const
+        int code = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, soundRate_, &in,
+                                       static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        // A mono sound goes to both sides at its own level, as the mixer plays a mono clip (the resampler's own
+        // choice is 3 dB down).
+        const double bothSides[2] = {1.0, 1.0};
+        if (code >= 0 && channels == 1) code = swr_set_matrix(resampler_, bothSides, 1);
+        if (code >= 0) code = swr_init(resampler_);
+        if (code < 0) {
+            swr_free(&resampler_);
+            SoundFailed("unsupported sound format: " + ErrorText(code));
+            return false;
+        }
+        resamplerInRate_ = frame.sample_rate;
+        resamplerInFormat_ = frame.format;
+        resamplerInChannels_ = channels;
+    }
+    const auto maxAhead = static_cast<int64_t>(kMaxSoundAhead * soundRate_);
+    // Where this sound belongs on the pictures' time line, in output frames: a gap is filled with silence, sound
+    // before the first picture (or overlapping what came already) is dropped. Small differences are the
+    // resampler's delay and rounding, not gaps.
+    int64_t drop = 0;
+    const int64_t stamp = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    if (stamp != AV_NOPTS_VALUE) {
+        const double seconds = static_cast<double>(stamp) * soundTimeBase_ - static_cast<double>(startTime_) * timeBase_;
+        const auto expected = static_cast<int64_t>(std::llround(seconds * soundRate_)) -
+                              swr_get_delay(resampler_, soundRate_);
+        const int64_t slack = soundFrames_ == 0 ? 0 : soundRate_ / 20;
+        const int64_t gap = expected - soundFrames_;
+        if (gap > slack) {
+            const int64_t silence = std::min(gap, maxAhead);
+            sound_.resize(sound_.size() + static_cast<size_t>(silence) * 2, 0.0f);
+            soundFrames_ += silence;
+        } else if (gap < -slack) {
+            drop = -gap;
+        }
+    }
+    const int most = swr_get_out_samples(resampler_, frame.nb_samples);
+    if (most <= 0) return true;
+    const size_t at = sound_.size();
+    sound_.resize(at + static_cast<size_t>(most) * 2);
+    auto* out = reinterpret_cast<uint8_t*>(sound_.data() + at);
+    const int got = std::max(swr_convert(resampler_, &out, most, const_cast<const uint8_t**>(frame.extended_data),
+                                         frame.nb_samples),
+                             0);
+    const int64_t dropped = std::min<int64_t>(drop, got);
+    sound_.erase(sound_.begin() + static_cast<std::ptrdiff_t>(at),
+                 sound_.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(dropped) * 2));
+    sound_.resize(at + static_cast<size_t>(got - dropped) * 2);
+    soundFrames_ += got - dropped;
+    // Not taken for this long: the pictures are far behind (or the times are hostile); the rest is dropped.
+    if (static_cast<int64_t>(sound_.size() / 2) > maxAhead) sound_.resize(static_cast<size_t>(maxAhead) * 2);
     return true;
 }
 

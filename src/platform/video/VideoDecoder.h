@@ -1,10 +1,13 @@
 #pragma once
 // VideoDecoder: the picture stream of one video (a file, an "http://" or "https://" address, or bytes in memory)
-// decoded with FFmpeg into RGBA frames of a fixed size, rows bottom first as textures store them. One thread at a
-// time; the engine video player runs it on its decoder thread.
+// decoded with FFmpeg into RGBA frames of a fixed size, rows bottom first as textures store them, and, when asked,
+// its first sound stream along with them as interleaved stereo floats at a chosen rate. One thread at a time; the
+// engine video player runs it on its decoder thread.
 //
 // Outside data: a picture size outside 1..kMaxSide is refused before anything is allocated, and a stream whose
-// pictures change size mid-way is scaled to the size it opened with, so a frame never outgrows its buffer.
+// pictures change size mid-way is scaled to the size it opened with, so a frame never outgrows its buffer. A sound
+// that cannot be decoded says so once and leaves the pictures alone; sound more than kMaxSoundAhead seconds ahead
+// of the pictures, or a gap of more than that in its times, is cut to that.
 
 #include <atomic>
 #include <cstddef>
@@ -19,6 +22,7 @@ struct AVFrame;
 struct AVPacket;
 struct AVIOContext;
 struct SwsContext;
+struct SwrContext;
 
 namespace plotwave::platform {
 
@@ -70,10 +74,29 @@ public:
     // Decodes the next picture without converting it (benchmarks compare against this).
     Result NextRaw();
 
+    // --- Sound -------------------------------------------------------------------------------------------------
+    static constexpr double kMaxSoundAhead = 8;
+
+    // After Open: decodes the video's first sound stream as well, into stereo frames at `rate` Hz, timed from the
+    // first picture (silence before a sound that starts later, sound before it dropped). False, with `error` set
+    // for a sound that cannot be decoded, or empty for a video without sound; the pictures go on either way.
+    bool OpenSound(int rate, std::string& error);
+    bool HasSound() const { return soundCodec_ != nullptr; }
+    // Moves the sound decoded so far (interleaved stereo frames, in order from the first picture) to the end of
+    // `samples`. Rewind starts the sound again from the first picture too.
+    void TakeSound(std::vector<float>& samples);
+    // The first decoding failure of the sound since OpenSound, once; "" otherwise. Later packets are still tried.
+    std::string TakeSoundError();
+
 private:
     bool OpenStream(std::string& error);
     Result Receive(std::string& error);
     void Close();
+    void CloseSound();
+    // Sends one sound packet (null: the end) and converts what comes out.
+    void DecodeSound(const AVPacket* packet);
+    bool ConvertSound(const AVFrame& frame);
+    void SoundFailed(const std::string& why);
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
@@ -92,6 +115,20 @@ private:
     double frameInterval_ = 1.0 / 25;
     bool draining_ = false;
     const std::atomic<bool>* abort_ = nullptr;
+
+    AVCodecContext* soundCodec_ = nullptr;
+    AVFrame* soundFrame_ = nullptr;
+    SwrContext* resampler_ = nullptr;
+    int soundStream_ = -1;
+    int soundRate_ = 0;  // of the output
+    double soundTimeBase_ = 0;
+    int resamplerInRate_ = 0;  // what the resampler was set up for
+    int resamplerInFormat_ = -1;
+    int resamplerInChannels_ = 0;
+    int64_t soundFrames_ = 0;  // output frames since the first picture
+    std::vector<float> sound_;
+    std::string soundError_;
+    bool soundErrorSaid_ = false;
 
     static int ReadMemory(void* opaque, uint8_t* buffer, int size);
     static int64_t SeekMemory(void* opaque, int64_t offset, int whence);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/video/VideoDecoder.h"
@@ -17,7 +19,8 @@ namespace plotwave::platform {
 
 // What the two decoder threads and the main thread share; the fields below `mutex` only under it. The decoding
 // thread reads pictures ahead into `pictures`; the converting thread turns them into RGBA frames in `queue`, so
-// decoding and conversion overlap.
+// decoding and conversion overlap. The sound decoded along with the pictures waits in `sound` for the main thread,
+// which feeds it to the mixer.
 struct VideoPlayer::Decoding {
     static constexpr size_t kQueuedPictures = 2;
 
@@ -35,6 +38,7 @@ struct VideoPlayer::Decoding {
 
     std::string source;
     bool looping = false;
+    int soundRate = 0;  // the mixer's; 0: no sound wanted
     std::atomic<bool> abort{false};
     std::thread thread;
     std::thread converter;
@@ -52,6 +56,12 @@ struct VideoPlayer::Decoding {
     std::optional<std::string> error;
     int width = 0;  // of every frame, once open
     int height = 0;
+    bool hasSound = false;
+    std::vector<float> sound;  // stereo frames of the current epoch, next after what the main thread took
+    std::optional<std::string> soundWarning;
+
+    // Appends `samples` (stereo frames) to `sound`, up to the decoder's bound on sound ahead; under the lock.
+    void HandOverSound(const std::vector<float>& samples);
 
     // The last frame of a video that does not loop has been handed to the main thread.
     bool Ended() const { return decodeEnded && pictures.empty() && !converting && queue.empty(); }
@@ -59,12 +69,26 @@ struct VideoPlayer::Decoding {
     void ConvertFrames();
 };
 
+void VideoPlayer::Decoding::HandOverSound(const std::vector<float>& samples) {
+    const auto most = static_cast<size_t>(VideoDecoder::kMaxSoundAhead * soundRate) * 2;
+    const size_t count = std::min(samples.size(), most > sound.size() ? most - sound.size() : 0);
+    sound.insert(sound.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
 void VideoPlayer::Decoding::Read() {
     std::string failure;
     if (!decoder.Open(source, failure, &abort)) {
         std::lock_guard lock(mutex);
         error = failure;
         return;
+    }
+    bool withSound = false;
+    if (soundRate > 0) {
+        std::string why;
+        withSound = decoder.OpenSound(soundRate, why);
+        std::lock_guard lock(mutex);
+        hasSound = withSound;
+        if (!why.empty()) soundWarning = why;
     }
     {
         std::lock_guard lock(mutex);
@@ -77,6 +101,28 @@ void VideoPlayer::Decoding::Read() {
     double last = -1;   // media time of the last picture of this pass
     bool any = false;
     std::unique_ptr<VideoPicture> picture;
+    // The sound of a pass is made exactly as long as its pictures, so a looping video's sound stays with them.
+    std::vector<float> taken;  // sound not handed over yet
+    int64_t passFrames = 0;    // sound frames of this pass so far
+    int64_t skipFrames = 0;    // the last pass's sound ran on this long past its pictures: cut from this one
+    std::string soundFailure;
+    const auto takeSound = [&] {
+        if (!withSound) return;
+        const size_t before = taken.size();
+        decoder.TakeSound(taken);
+        const auto dropped = static_cast<size_t>(std::min<int64_t>(skipFrames, static_cast<int64_t>((taken.size() - before) / 2)));
+        taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(before),
+                    taken.begin() + static_cast<std::ptrdiff_t>(before + dropped * 2));
+        skipFrames -= static_cast<int64_t>(dropped);
+        passFrames += static_cast<int64_t>((taken.size() - before) / 2);
+        if (std::string why = decoder.TakeSoundError(); !why.empty()) soundFailure = std::move(why);  // said once
+    };
+    // Under the lock, for the current epoch only.
+    const auto handOverSound = [&] {
+        if (!taken.empty()) HandOverSound(taken);
+        taken.clear();
+        if (!soundFailure.empty()) soundWarning = std::exchange(soundFailure, {});
+    };
     for (;;) {
         bool rewind = false;
         {
@@ -101,6 +147,8 @@ void VideoPlayer::Decoding::Read() {
         if (rewind) {
             offset = 0;
             last = -1;
+            taken.clear();
+            passFrames = skipFrames = 0;
             if (!decoder.Rewind()) {
                 std::lock_guard lock(mutex);
                 decodeEnded = true;
@@ -111,10 +159,14 @@ void VideoPlayer::Decoding::Read() {
         if (result == VideoDecoder::Result::Frame) {
             any = true;
             last = picture->time;
+            takeSound();
             {
                 std::lock_guard lock(mutex);
                 const double time = picture->time + offset;
-                if (epoch == current) pictures.push_back({std::move(picture), time, current});
+                if (epoch == current) {
+                    pictures.push_back({std::move(picture), time, current});
+                    handOverSound();
+                }
             }
             wake.notify_all();
             continue;
@@ -125,13 +177,28 @@ void VideoPlayer::Decoding::Read() {
             error = failure;
             break;
         }
-        if (looping && last >= 0 && decoder.Rewind()) {
-            offset += last + decoder.FrameInterval();
-            last = -1;
-            continue;
+        takeSound();
+        if (looping && last >= 0) {
+            const double length = last + decoder.FrameInterval();
+            if (withSound) {
+                const auto wanted = static_cast<int64_t>(std::llround(length * soundRate));
+                if (passFrames < wanted) taken.resize(taken.size() + static_cast<size_t>(wanted - passFrames) * 2, 0.0f);
+                skipFrames = std::max<int64_t>(passFrames - wanted, 0);
+                passFrames = 0;
+                std::lock_guard lock(mutex);
+                if (epoch == current) handOverSound();
+                taken.clear();
+            }
+            if (decoder.Rewind()) {
+                offset += length;
+                last = -1;
+                continue;
+            }
         }
         {
             std::lock_guard lock(mutex);
+            if (epoch == current) handOverSound();
+            taken.clear();
             decodeEnded = true;
         }
         wake.notify_all();
@@ -182,6 +249,8 @@ VideoPlayer::~VideoPlayer() { EndDecoding(); }
 void VideoPlayer::OnDestroy() { EndDecoding(); }
 
 void VideoPlayer::EndDecoding() {
+    ResetSound();
+    mixer_.reset();
     if (!decoding_) return;
     {
         std::lock_guard lock(decoding_->mutex);
@@ -201,6 +270,8 @@ void VideoPlayer::Prepare() {
     decoding_ = std::make_shared<Decoding>();
     decoding_->source = url;
     decoding_->looping = isLooping;
+    mixer_ = audioOutputMode == VideoAudioOutputMode::Direct ? AudioMixer::Current() : nullptr;
+    decoding_->soundRate = mixer_ ? mixer_->OutputRate() : 0;
     Decoding* decoding = decoding_.get();
     decoding_->thread = std::thread([decoding] { decoding->Read(); });
 }
@@ -209,7 +280,10 @@ void VideoPlayer::Play() {
     if (decoding_) playing_ = true;
 }
 
-void VideoPlayer::Pause() { playing_ = false; }
+void VideoPlayer::Pause() {
+    playing_ = false;
+    StopVoice();
+}
 
 void VideoPlayer::Stop() {
     playing_ = false;
@@ -225,10 +299,12 @@ void VideoPlayer::SetTime(double) {
         decoding_->decodeEnded = false;
         for (auto& frame : decoding_->queue) decoding_->spare.push_back(std::move(frame.rgba));
         decoding_->queue.clear();
+        decoding_->sound.clear();
     }
     decoding_->wake.notify_all();
     clock_ = 0;
     shownTime_ = 0;
+    ResetSound();
 }
 
 size_t VideoPlayer::QueuedFrames() const {
@@ -248,6 +324,13 @@ void VideoPlayer::SetDirectAudioVolume(int track, float volume) {
     const auto index = static_cast<size_t>(track);
     if (trackVolumes_.size() <= index) trackVolumes_.resize(index + 1, 1.0f);
     trackVolumes_[index] = volume;
+    if (track == 0 && voice_) mixer_->SetVoiceVolume(voice_, volume);
+}
+
+bool VideoPlayer::HasSound() const {
+    if (!decoding_ || !mixer_) return false;
+    std::lock_guard lock(decoding_->mutex);
+    return decoding_->hasSound;
 }
 
 float VideoPlayer::GetDirectAudioVolume(int track) const {
@@ -296,6 +379,64 @@ void VideoPlayer::Update() {
         for (const auto& [id, handler] : handlers)
             if (handler) handler(*this);
         if (playOnAwake) playing_ = true;
+    }
+    if (decoding_) UpdateSound();  // a handler may have stopped the player
+}
+
+void VideoPlayer::StopVoice() {
+    if (voice_) mixer_->StopVoice(voice_);
+    voice_ = {};
+}
+
+void VideoPlayer::ResetSound() {
+    StopVoice();
+    soundFeed_.reset();  // the mixer keeps it until its voice has let go
+    soundPending_.clear();
+    soundFed_ = 0;
+    soundClosed_ = false;
+}
+
+void VideoPlayer::UpdateSound() {
+    if (!mixer_) return;
+    bool hasSound = false;
+    bool ended = false;
+    std::optional<std::string> warning;
+    soundTaken_.clear();
+    {
+        std::lock_guard lock(decoding_->mutex);
+        hasSound = decoding_->hasSound;
+        soundTaken_.swap(decoding_->sound);
+        ended = decoding_->Ended() && !decoding_->looping;
+        warning = std::exchange(decoding_->soundWarning, std::nullopt);
+    }
+    if (warning) Log::Warning("VideoPlayer: the sound of " + decoding_->source + " cannot be played: " + *warning);
+    if (!hasSound) return;
+    if (!soundFeed_) soundFeed_ = AudioClip::CreateFed("video sound", decoding_->soundRate, 2);
+    if (!soundFeed_) return;
+    if (!soundTaken_.empty()) {
+        soundPending_.erase(soundPending_.begin(), soundPending_.begin() + static_cast<std::ptrdiff_t>(soundFed_ * 2));
+        soundFed_ = 0;
+        const auto most = static_cast<size_t>(VideoDecoder::kMaxSoundAhead * decoding_->soundRate) * 2;
+        const size_t room = most > soundPending_.size() ? most - soundPending_.size() : 0;
+        soundPending_.insert(soundPending_.end(), soundTaken_.begin(),
+                             soundTaken_.begin() + static_cast<std::ptrdiff_t>(std::min(room, soundTaken_.size())));
+    }
+    const size_t unfed = soundPending_.size() / 2 - soundFed_;
+    if (unfed > 0) soundFed_ += soundFeed_->Feed(soundPending_.data() + soundFed_ * 2, unfed);
+    if (soundFed_ * 2 == soundPending_.size()) {
+        soundPending_.clear();
+        soundFed_ = 0;
+    }
+    if (ended && soundPending_.empty() && !soundClosed_) {
+        soundFeed_->CloseFeed();  // the voice plays out what was fed and ends
+        soundClosed_ = true;
+    }
+    if (voice_ && !mixer_->VoiceActive(voice_)) voice_ = {};
+    const bool running = playing_ && prepared_;
+    if (running && !voice_) {
+        voice_ = mixer_->StartVoice(soundFeed_, false, GetDirectAudioVolume(0), 0, VoiceRoute::Direct);
+    } else if (!running && !ended) {
+        StopVoice();
     }
 }
 

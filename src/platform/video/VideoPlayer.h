@@ -7,7 +7,12 @@
 // prepared; the prepared notice and the error notice are raised from the player's own per-frame step, on the
 // main thread. Play, Pause and SetTime(0) work once prepared; time advances with the world's unscaled frame time.
 //
-// The sound of a video is not decoded; track volumes are kept for the sound output to use.
+// Sound: with direct audio output, the video's first sound stream is decoded along with the pictures and played
+// through a voice of the sound device's mixer (AudioMixer::Current at Prepare) at the volume of track 0, past the
+// mixer's master parameter. The voice runs while the clock does: it stops on pause, release and time 0 (which
+// start the sound again from the first picture), and a looping video's sound loops with its pictures. A video
+// without sound, or with no device mixer, plays its pictures as ever; a sound that cannot be decoded is logged
+// once as a warning and the pictures go on.
 // Main thread only (the decoder thread is the player's own).
 
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Component.h"
 #include "platform/render/Texture.h"
 
@@ -61,8 +67,11 @@ public:
     // The decoder reached the end of a video that does not loop.
     bool Ended() const;
 
+    // Linear, per sound track (0..63; unset tracks read 1); track 0 is the one played, clamped to 0..1.
     void SetDirectAudioVolume(int track, float volume);
     float GetDirectAudioVolume(int track) const;
+    // The video has a sound stream being played (known once the decoder has opened the video).
+    bool HasSound() const;
 
     // The texture frames are copied into; null until prepared.
     std::shared_ptr<Texture2D> GetTexture() const { return texture_; }
@@ -83,6 +92,11 @@ private:
     void Present(double clock);
     void Raise(const std::string& error);
     void EndDecoding();
+    // Feeds the sound taken from the decoder to the mixer and starts or stops its voice with the clock.
+    void UpdateSound();
+    void StopVoice();
+    // Stops the voice and drops the sound fed so far (a new feed starts with the next sound).
+    void ResetSound();
 
     std::shared_ptr<Decoding> decoding_;
     std::shared_ptr<Texture2D> texture_;
@@ -96,6 +110,14 @@ private:
     double shownTime_ = 0;
     uint64_t framesShown_ = 0;
     uint32_t epoch_ = 0;
+
+    std::shared_ptr<AudioMixer> mixer_;  // none: no sound
+    std::shared_ptr<AudioClip> soundFeed_;
+    VoiceHandle voice_;
+    std::vector<float> soundTaken_;    // this step's, from the decoder
+    std::vector<float> soundPending_;  // not fed yet: the feed was full
+    size_t soundFed_ = 0;              // frames at the front of soundPending_ fed already
+    bool soundClosed_ = false;         // the video ended and all its sound was fed
 };
 
 }  // namespace plotwave::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/fs/Files.h"
@@ -90,6 +91,79 @@ TEST(VideoDecoderTest, DamagedOrOversizedInputIsRefusedWithAReason) {
             EXPECT_EQ(rgba.size(), decoder.FrameBytes()) << c.name;
         }
     }
+}
+
+// The loudest sample of stereo frames [from, to) of `sound`.
+float PeakOf(const std::vector<float>& sound, size_t from, size_t to) {
+    float peak = 0;
+    for (size_t i = from * 2; i < std::min(to * 2, sound.size()); ++i) peak = std::max(peak, std::fabs(sound[i]));
+    return peak;
+}
+
+TEST(VideoDecoderTest, TheSoundComesAsStereoAtTheAskedRateAlongTheTimeLineOfThePictures) {
+    PLOTWAVE_CLIP_OR_SKIP(clip, "tone.mp4");  // a second: a tone for half of it (AAC, mono, 44.1 kHz), then silence
+    for (int rate : {48000, 22050}) {
+        VideoDecoder decoder;
+        std::string error;
+        ASSERT_TRUE(decoder.Open(clip, error)) << error;
+        ASSERT_TRUE(decoder.OpenSound(rate, error)) << error;
+        EXPECT_TRUE(decoder.HasSound());
+        std::vector<uint8_t> rgba;
+        std::vector<float> sound;
+        double time = 0;
+        size_t pictures = 0;
+        while (decoder.Next(rgba, time, error) == VideoDecoder::Result::Frame) {
+            ++pictures;
+            decoder.TakeSound(sound);
+            // Sound is never handed out far behind the pictures it goes with.
+            EXPECT_GE(static_cast<double>(sound.size() / 2) / rate, time - 0.1) << rate;
+        }
+        decoder.TakeSound(sound);
+        EXPECT_EQ(pictures, 10u);
+        EXPECT_EQ(decoder.TakeSoundError(), "");
+        const auto frames = sound.size() / 2;
+        EXPECT_NEAR(static_cast<double>(frames) / rate, 1.0, 0.03) << rate;
+        const auto at = [rate](double seconds) { return static_cast<size_t>(seconds * rate); };
+        EXPECT_GT(PeakOf(sound, at(0.05), at(0.45)), 0.4f) << "the tone, on both sides at its own level";
+        EXPECT_NEAR(sound[at(0.2) * 2], sound[at(0.2) * 2 + 1], 1e-6);
+        EXPECT_LT(PeakOf(sound, at(0.55), frames), 0.02f) << "then silence";
+        // Back to the start, the sound starts again with the pictures.
+        ASSERT_TRUE(decoder.Rewind());
+        sound.clear();
+        for (int picture = 0; picture < 3; ++picture) {
+            ASSERT_EQ(decoder.Next(rgba, time, error), VideoDecoder::Result::Frame);
+            decoder.TakeSound(sound);
+        }
+        EXPECT_NEAR(static_cast<double>(sound.size() / 2) / rate, time, 0.1) << rate;
+        EXPECT_GT(PeakOf(sound, 0, sound.size() / 2), 0.4f);
+    }
+    PLOTWAVE_CLIP_OR_SKIP(silent, "red.mp4");
+    VideoDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.Open(silent, error));
+    EXPECT_FALSE(decoder.OpenSound(48000, error));
+    EXPECT_EQ(error, "") << "no sound is not an error";
+    EXPECT_FALSE(decoder.HasSound());
+}
+
+TEST(VideoDecoderTest, ScrambledSoundSaysSoOnceWhileThePicturesDecode) {
+    PLOTWAVE_CLIP_OR_SKIP(clip, "broken-sound.mp4");
+    VideoDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.Open(clip, error)) << error;
+    ASSERT_TRUE(decoder.OpenSound(48000, error)) << error;
+    std::vector<uint8_t> rgba;
+    std::vector<float> sound;
+    double time = 0;
+    size_t pictures = 0, errors = 0;
+    while (decoder.Next(rgba, time, error) == VideoDecoder::Result::Frame) {
+        ++pictures;
+        decoder.TakeSound(sound);
+        if (!decoder.TakeSoundError().empty()) ++errors;
+    }
+    EXPECT_EQ(pictures, 10u);
+    EXPECT_EQ(errors, 1u);
+    EXPECT_LE(sound.size() / 2, 48000u * 11 / 10);
 }
 
 TEST(VideoDecoderTest, AMissingFileOrAddressSaysWhy) {
