@@ -445,6 +445,7 @@ void VideoPlayer::Present(double clock) {
     std::vector<uint8_t> latest;
     double latestTime = 0;
     bool ended = false;
+    bool taken = false;
     int width = 0, height = 0;
     {
         std::lock_guard lock(decoding_->mutex);
@@ -463,11 +464,12 @@ void VideoPlayer::Present(double clock) {
                 decoding_->spare.push_back(std::move(frame.rgba));
             }
             queue.pop_front();
+            taken = true;
             if (!prepared_ && !latest.empty()) break;  // the first frame alone prepares the player
         }
         ended = decoding_->Ended();
     }
-    decoding_->wake.notify_all();
+    if (taken) decoding_->wake.notify_all();  // room for the converting thread; nothing to say otherwise
     if (!latest.empty()) {
         if (!prepared_) {
             texture_ = Texture2D::Create(width, height, TextureFormat::RGBA32);
