@@ -28,6 +28,9 @@ function(plotwave_video_clips target)
     # Wider than the players accept.
     plotwave_video_clip(wide.mp4 ARGS -f lavfi -i color=c=red:s=8200x16:r=10:d=0.1 -pix_fmt yuv420p -c:v libx264)
     plotwave_video_clip(hd.mp4 ARGS -filter_complex "testsrc=s=1280x720:r=30:d=2,format=yuv420p" -c:v libx264)
+    # The same pictures with a stereo AAC tone at 44.1 kHz (resampled to the mixer's 48 kHz as it plays).
+    plotwave_video_clip(hd-sound.mp4 ARGS -f lavfi -i testsrc=s=1280x720:r=30:d=2 -f lavfi -i sine=f=440:d=2:r=44100
+      -ac 2 -pix_fmt yuv420p -c:v libx264 -c:a aac)
     # Red for a second, with a 1 kHz tone at half scale for its first half and silence for the second (AAC, mono,
     # 44.1 kHz); and the same with every byte of its sound packets scrambled.
     plotwave_video_clip(tone.mp4 ARGS -f lavfi -i color=c=red:s=32x16:r=10:d=1
@@ -39,7 +42,7 @@ function(plotwave_video_clips target)
     add_custom_command(OUTPUT ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.MP4
       COMMAND ${CMAKE_COMMAND} -E copy ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.mp4 ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.MP4
       DEPENDS ${PLOTWAVE_VIDEO_CLIPS_DIR}/red.mp4 VERBATIM)
-    set(clips orient.mp4 red.mp4 red.MP4 sequence.mp4 odd.mp4 wide.mp4 hd.mp4 tone.mp4 broken-sound.mp4)
+    set(clips orient.mp4 red.mp4 red.MP4 sequence.mp4 odd.mp4 wide.mp4 hd.mp4 hd-sound.mp4 tone.mp4 broken-sound.mp4)
     list(TRANSFORM clips PREPEND ${PLOTWAVE_VIDEO_CLIPS_DIR}/)
     add_custom_target(plotwave_video_clip_files DEPENDS ${clips})
   endif()

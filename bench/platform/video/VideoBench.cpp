@@ -3,13 +3,16 @@
 //   BM_PlainDecode            libavcodec decoding every picture into nothing (no conversion, no hand-over)
 //   BM_EnginePlayerDecode     the player: decoder thread, RGBA conversion, hand-over and texture copy; target at
 //                             least 0.9 of BM_PlainDecode's frame rate
+//   BM_EnginePlayerDecodeWithSound   the same pictures with a stereo sound, which the player also decodes,
+//                             resamples and feeds to a mixer (not a target: what the sound costs)
 //   BM_TakeFrameIntoTexture   one frame step with a new frame waiting; target under 1 ms
-// Compare the "frames/s" counters of the first two.
+// Compare the "frames/s" counters of the first two (and the third).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <thread>
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/World.h"
 #include "platform/video/VideoDecoder.h"
 #include "platform/video/VideoPlayer.h"
@@ -20,6 +23,7 @@ using plotwave::platform::VideoDecoder;
 using plotwave::platform::VideoPlayer;
 
 const std::string kClip = std::string(PLOTWAVE_VIDEO_CLIPS) + "/hd.mp4";
+const std::string kClipWithSound = std::string(PLOTWAVE_VIDEO_CLIPS) + "/hd-sound.mp4";
 
 void BM_PlainDecode(benchmark::State& state) {
     int64_t frames = 0;
@@ -37,22 +41,22 @@ void BM_PlainDecode(benchmark::State& state) {
 BENCHMARK(BM_PlainDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Pictures in the clip (the player drops the frames it is late for, so it cannot count them itself).
-int64_t ClipFrames() {
+int64_t ClipFrames(const std::string& clip) {
     VideoDecoder decoder;
     std::string error;
     int64_t frames = 0;
-    if (decoder.Open(kClip, error))
+    if (decoder.Open(clip, error))
         while (decoder.NextRaw() == VideoDecoder::Result::Frame) ++frames;
     return frames;
 }
 
-void BM_EnginePlayerDecode(benchmark::State& state) {
-    const int64_t clipFrames = ClipFrames();
+void RunEnginePlayer(benchmark::State& state, const std::string& clip) {
+    const int64_t clipFrames = ClipFrames(clip);
     int64_t frames = 0;
     for (auto _ : state) {
         plotwave::platform::ScopedWorld world;
         auto* player = world->CreateObject("video")->AddComponent<VideoPlayer>();
-        player->url = kClip;
+        player->url = clip;
         player->Prepare();
         player->Play();
         // Every frame is due at once (a long frame time), so the run goes as fast as the decoder can; the main
@@ -66,7 +70,16 @@ void BM_EnginePlayerDecode(benchmark::State& state) {
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
+
+// No device mixer here: the pictures alone.
+void BM_EnginePlayerDecode(benchmark::State& state) { RunEnginePlayer(state, kClip); }
 BENCHMARK(BM_EnginePlayerDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EnginePlayerDecodeWithSound(benchmark::State& state) {
+    plotwave::platform::AudioMixer::Scoped device(std::make_shared<plotwave::platform::AudioMixer>());
+    RunEnginePlayer(state, kClipWithSound);
+}
+BENCHMARK(BM_EnginePlayerDecodeWithSound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TakeFrameIntoTexture(benchmark::State& state) {
     plotwave::platform::ScopedWorld world;
