@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const VideoDecoder::Result result = decoder.Next(rgba, time, error);
             sound.clear();
             decoder.TakeSound(sound);
-            if (sound.size() % 2 != 0 || sound.size() > static_cast<std::size_t>(VideoDecoder::kMaxSoundAhead * kRate) * 2)
-                std::abort();
+            const auto most = static_cast<std::size_t>(VideoDecoder::kMaxSoundAhead * kRate) * 2;
+            if (sound.size() % 2 != 0 || sound.size() > most) std::abort();
             if (result != VideoDecoder::Result::Frame) break;
             if (rgba.size() != decoder.FrameBytes()) std::abort();
         }

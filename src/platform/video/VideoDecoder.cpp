@@ -429,7 +429,8 @@ bool VideoDecoder::ConvertSound(const AVFrame& frame) {
     int64_t drop = 0;
     const int64_t stamp = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
     if (stamp != AV_NOPTS_VALUE) {
-        const double seconds = static_cast<double>(stamp) * soundTimeBase_ - static_cast<double>(startTime_) * timeBase_;
+        const double seconds =
+            static_cast<double>(stamp) * soundTimeBase_ - static_cast<double>(startTime_) * timeBase_;
         const auto expected = static_cast<int64_t>(std::llround(seconds * soundRate_)) -
                               swr_get_delay(resampler_, soundRate_);
         const int64_t slack = soundFrames_ == 0 ? 0 : soundRate_ / 20;
@@ -444,6 +445,10 @@ bool VideoDecoder::ConvertSound(const AVFrame& frame) {
     }
     const int most = swr_get_out_samples(resampler_, frame.nb_samples);
     if (most <= 0) return true;
+    if (most > maxAhead) {  // a rate far below any real sound's would make one frame enormous
+        SoundFailed("unsupported sound rate " + std::to_string(frame.sample_rate));
+        return false;
+    }
     const size_t at = sound_.size();
     sound_.resize(at + static_cast<size_t>(most) * 2);
     auto* out = reinterpret_cast<uint8_t*>(sound_.data() + at);

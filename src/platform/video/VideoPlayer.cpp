@@ -110,7 +110,8 @@ void VideoPlayer::Decoding::Read() {
         if (!withSound) return;
         const size_t before = taken.size();
         decoder.TakeSound(taken);
-        const auto dropped = static_cast<size_t>(std::min<int64_t>(skipFrames, static_cast<int64_t>((taken.size() - before) / 2)));
+        const auto fresh = static_cast<int64_t>((taken.size() - before) / 2);
+        const auto dropped = static_cast<size_t>(std::min(skipFrames, fresh));
         taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(before),
                     taken.begin() + static_cast<std::ptrdiff_t>(before + dropped * 2));
         skipFrames -= static_cast<int64_t>(dropped);
@@ -182,7 +183,9 @@ void VideoPlayer::Decoding::Read() {
             const double length = last + decoder.FrameInterval();
             if (withSound) {
                 const auto wanted = static_cast<int64_t>(std::llround(length * soundRate));
-                if (passFrames < wanted) taken.resize(taken.size() + static_cast<size_t>(wanted - passFrames) * 2, 0.0f);
+                const auto most = static_cast<int64_t>(VideoDecoder::kMaxSoundAhead * soundRate);
+                if (passFrames < wanted)
+                    taken.resize(taken.size() + static_cast<size_t>(std::min(wanted - passFrames, most)) * 2, 0.0f);
                 skipFrames = std::max<int64_t>(passFrames - wanted, 0);
                 passFrames = 0;
                 std::lock_guard lock(mutex);

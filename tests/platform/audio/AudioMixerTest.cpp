@@ -207,7 +207,8 @@ TEST_F(MixerFixture, AFedClipPlaysWhatWasFedInOrderHoldsForMoreAndEndsOnceClosed
     EXPECT_FALSE(AudioClip::CreateFed("fed", kRate, 3));
     // Stereo frame i is (i, -i) / 10000; 1500 frames: one whole block and a part that waits for the rest.
     std::vector<float> frames;
-    for (int i = 0; i < 3000; ++i) frames.insert(frames.end(), {static_cast<float>(i) / 10000, static_cast<float>(-i) / 10000});
+    for (int i = 0; i < 3000; ++i)
+        frames.insert(frames.end(), {static_cast<float>(i) / 10000, static_cast<float>(-i) / 10000});
     ASSERT_EQ(clip->Feed(frames.data(), 1500), 1500u);
     // Past the master parameter: the master's -6 dB does not touch it, the voice's own volume does.
     ASSERT_TRUE(mixer->SetFloat("Master", -6.0206f));
