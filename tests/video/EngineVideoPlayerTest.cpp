@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
@@ -162,6 +165,38 @@ TEST_F(EngineVideoPlayerTest, PlaybackFollowsTheClockLoopsAndRestartsFromZeroAft
     ASSERT_TRUE(StepUntil(*world, [&] { return NearColour(backend.GetTexture()->texture, 4, 4, 1, 0, 0); }))
         << "Stop then Play starts from the beginning";
     EXPECT_LT(backend.Player()->Time(), 0.3);
+}
+
+TEST_F(EngineVideoPlayerTest, TheSoundReachesTheDeviceMixerAtThePlayersVolumeTimesTheMaster) {
+    PLOTWAVE_CLIP_OR_SKIP(clip, "tone.mp4");  // a 1 kHz tone at half scale for its first half second
+    auto mixer = std::make_shared<platform::AudioMixer>();
+    platform::AudioMixer::Scoped device(mixer);
+    platform::SoftwareAudioOutput output(mixer);
+    const auto loudest = [&](float volume, float master) {
+        NativeVideoPlayer::SetMasterVolume(master);
+        NativeVideoPlayer player;
+        player.SetVolume(volume);
+        EXPECT_TRUE(player.Load(clip, false, nullptr));
+        EXPECT_TRUE(StepUntil(*world, [&] { return player.IsReady(); }));
+        player.Play();
+        auto* engine = world->FindComponent<platform::VideoPlayer>();
+        EXPECT_NE(engine, nullptr);
+        float peak = 0;
+        for (int frame = 0; frame < 9 && engine; ++frame) {
+            StepUntil(*world, [&] { return engine->QueuedFrames() > 0; });  // the decoder ahead of the clock
+            world->Loop().Step(1.0 / 30);
+            output.Step(1.0 / 30);
+            if (frame >= 3) peak = std::max(peak, output.LastPeak());  // past the coder's overshoot at the start
+        }
+        player.Release();
+        StepTime(*world, 0.3);  // the release runs some frames later and takes the engine player with it
+        EXPECT_EQ(world->FindComponent<platform::VideoPlayer>(), nullptr);
+        return peak;
+    };
+    const float full = loudest(1, 1);
+    EXPECT_GT(full, 0.3f);
+    EXPECT_NEAR(loudest(0.5f, 0.5f), 0.25f * full, 0.05f * full);
+    NativeVideoPlayer::SetMasterVolume(1);
 }
 
 TEST_F(EngineVideoPlayerTest, VolumeGoesToTrackZero) {
