@@ -1,9 +1,16 @@
 #include "app/AppController.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 #include <system_error>
 
+#include "app/core/CrashReportMetadata.h"
+#include "app/core/LocalNotifications.h"
 #include "app/core/MinigameRegistry.h"
+#include "platform/core/RoutineHost.h"
+#include "storage/BinarySerializer.h"
+#include "ui/menu/MenuClock.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
@@ -26,6 +33,12 @@ namespace fs = std::filesystem;
 std::string Tr(const char* key) { return LocalizedText::Resolve(LocalizedText(key)); }
 
 bool IsEmpty(const storage::Text& text) { return !text || text->empty(); }
+
+// Waits `seconds` of scaled time, then runs `then`.
+platform::Routine WaitThen(double seconds, std::function<void()> then) {
+    co_await platform::WaitSeconds{seconds};
+    if (then) then();
+}
 
 // Runs `f` at most once, however often the returned action is called.
 std::function<void()> Once(std::function<void()> f) {
@@ -101,6 +114,9 @@ AppController::AppController(AppControllerParts parts) : parts_(std::move(parts)
 
 AppController::~AppController() {
     life_.reset();
+    for (platform::RoutineHandle* routine : {&refillRoutine, &minigameWait_, &settingsWrite_})
+        if (*routine) platform::RoutineHost::Stop(*routine);
+    if (purchases_) purchases_->Dispose();
     if (hooks_) hooks_->Dispose();
 }
 
@@ -282,17 +298,444 @@ void AppController::Login(std::string packageName, LoginFinished onFinished) {
     }));
 }
 
-void AppController::InitUI(const server::LoginData& login, const server::UserState&, const server::GameConstants&,
-                           Settings settings, Languages languages, std::function<void()> onFinished) {
+void AppController::InitUI(const server::LoginData& login, const server::UserState& user,
+                           const server::GameConstants& constants, Settings settings, Languages languages,
+                           std::function<void()> onFinished) {
     if (!mainMenu) mainMenu = parts_.makeMainMenu(*analytics);
-    mainMenu->SetSettings(std::move(settings));
+    ApplyUserStatus(&user, nullptr);
     mainMenu->SetLanguages(std::move(languages));
-    if (ads) ads->SetPayingUser(login.isPayingUser);
-    if (onFinished) onFinished();
+    mainMenu->SetSettings(settings);
+    gameService->GetSocialUrls(Guarded([this](server::SocialUrls links) { mainMenu->SetAppLinks(std::move(links)); }),
+                               [](std::string text) { Log::Error("App: social links not loaded: " + text); });
+    gameService->GetAdBanners(
+        Guarded([this](std::optional<std::vector<server::AdBannerView>> banners) {
+            mainMenu->SetBanners(std::move(banners));
+        }),
+        [](std::string text) { Log::Error("App: house adverts not loaded: " + text); });
+    mainMenu->ShowLoginBonus(login.bonusTicket, login.bonusRuby, nullptr);
+    mainMenu->SetOpenAppDelay(constants.appOpenTimeout);
+    story::Engine::Instance().ApplySettings(settings.get());
+    InstallMenuCallbacks();
+    if (ads) {
+        mainMenu->SetOnEarnPoints(Guarded([this] { ShowEarnPoints(); }));
+        // Installed on every run, so a login without the bonus takes away an earlier run's action.
+        const std::int32_t points = login.deeplinkBonus;
+        mainMenu->SetVideoAdAction(points >= 1 ? std::function<void()>(Guarded([this, points] { ShowVideoBonus(points); }))
+                                               : std::function<void()>{});
+        ads->SetPayingUser(login.isPayingUser);
+        const auto names = MinigameRegistry::Names();
+        if (login.minigameName && std::find(names.begin(), names.end(), *login.minigameName) != names.end())
+            SetupMinigame(login);
+    }
+    ShowAnnouncements(login.announcements, std::move(onFinished));
+}
+
+// ---- menu events -------------------------------------------------------------------------------------------------
+
+void AppController::InstallMenuCallbacks() {
+    mainMenu->SetOnSettingsChanged(Guarded([this](storage::LocalUserSettings& changed) { OnSettingsChanged(changed); }));
+    mainMenu->SetOnLanguageSelected(
+        Guarded([this](const std::optional<std::string>& language) { OnLanguageSelected(language); }));
+    mainMenu->SetOnMenuOpened(Guarded([] { story::Engine::Instance().SetPaused(true); }));
+    mainMenu->SetOnMenuClosed(Guarded([this](bool byPlayer) { OnMenuClosed(byPlayer); }));
+    mainMenu->SetOnExit(Guarded([this] {
+        if (parts_.quit)
+            parts_.quit();
+        else
+            Quit();
+    }));
+}
+
+void AppController::OnSettingsChanged(storage::LocalUserSettings& changed) {
+    platform::RoutineHost::Stop(settingsWrite_);
+    // The record the menu edits is the controller's own; the write takes whichever is current a second later.
+    std::weak_ptr<storage::LocalUserSettings> record =
+        settings_.get() == &changed ? settings_ : std::shared_ptr<storage::LocalUserSettings>();
+    storage::LocalUserSettings* edited = settings_.get() == &changed ? nullptr : &changed;
+    settingsWrite_ = platform::RoutineHost::Run(
+        WaitThen(kSettingsWriteSeconds, Guarded([this, record, edited] {
+            settingsWrite_ = {};
+            auto live = record.lock();
+            const storage::LocalUserSettings* target = live ? live.get() : edited;
+            if (target && !target->Write()) Log::Warning("App: could not write the settings");
+        })));
+    story::Engine::Instance().ApplySettings(&changed);
+}
+
+void AppController::OnLanguageSelected(const std::optional<std::string>& language) {
+    if (!language || !settings_ || settings_->language == language) return;
+    settings_->language = *language;
+    platform::RoutineHost::Stop(settingsWrite_);
+    settingsWrite_ = {};
+    if (!settings_->Write()) Log::Warning("App: could not write the settings");
+    mainMenu->CloseAll();
+    story::Engine::Instance().Reset();
+    StartSequence();
+}
+
+void AppController::OnMenuClosed(bool byPlayer) {
+    if (!byPlayer) {
+        story::Engine::Instance().SetPaused(false);
+        return;
+    }
+    mainMenu->ShowAd(server::BannerPlacement::AtMenu, [] { story::Engine::Instance().SetPaused(false); });
+}
+
+void AppController::SetLoadingHud(bool visible) { parts_.loading->SetHudVisible(visible); }
+
+// ---- rewarded videos ---------------------------------------------------------------------------------------------
+
+void AppController::ShowEarnPoints() {
+    SetLoadingHud(true);
+    story::Engine::Instance().SetEnabled(false);
+    auto cancelled = Guarded([this] {
+        story::Engine::Instance().SetEnabled(true);
+        SetLoadingHud(false);
+    });
+    ads->ShowEarnPoints(Once(Guarded([this] {
+                            story::Engine::Instance().SetEnabled(true);
+                            gameService->GetUserStatus(Guarded([this](server::UserState user) {
+                                                           SetLoadingHud(false);
+                                                           ApplyUserStatus(&user, nullptr);
+                                                       }),
+                                                       Guarded([this](std::string text) {
+                                                           Log::Error("App: " + text);
+                                                           SetLoadingHud(false);
+                                                       }));
+                        })),
+                        Once(cancelled));
+}
+
+void AppController::ShowVideoBonus(std::int32_t points) {
+    auto& engine = story::Engine::Instance();
+    if (engine.IsPaused()) return;
+    const AdMediator network = ads->GetAvailableMediator();
+    if (network == AdMediator::None) {
+        mainMenu->ShowMessage(std::nullopt, Tr(kNoAdKey), nullptr);
+        return;
+    }
+    engine.SetPaused(true);
+    mainMenu->ShowConfirm(
+        std::nullopt, FormatText(Tr("GET_ADBONUS_POINT"), {std::to_string(points)}),
+        Guarded([this, network](bool accepted) {
+            auto& story = story::Engine::Instance();
+            if (!accepted) return story.SetPaused(false);
+            SetLoadingHud(true);
+            story.SetEnabled(false);
+            ads->Show(
+                network, Once(Guarded([this] {
+                    story::Engine::Instance().SetEnabled(true);
+                    gameService->RequestVideoBonus(
+                        Guarded([this](bool, server::UserState user) {
+                            SetLoadingHud(false);
+                            auto resume = [] { story::Engine::Instance().SetPaused(false); };
+                            ApplyUserStatus(&user, resume);
+                            if (!mainMenu) resume();
+                        }),
+                        Guarded([this](std::string text) {
+                            Log::Error("App: " + text);
+                            SetLoadingHud(false);
+                            story::Engine::Instance().SetPaused(false);
+                        }));
+                })),
+                Once(Guarded([this] {
+                    story::Engine::Instance().SetEnabled(true);
+                    SetLoadingHud(false);
+                    ShowNetworkError(kVideoRewardError, [] { story::Engine::Instance().SetPaused(false); });
+                })));
+        }));
+}
+
+// ---- minigame ----------------------------------------------------------------------------------------------------
+
+struct AppController::MinigameTurn {
+    std::optional<server::UserState> user;  // came with the last turn's result
+    bool madeUnavailable = false;
+    std::int32_t nextAvailable = 0;
+    std::int32_t multiplier = 0;  // the last turn's "ad" + 1
+};
+
+void AppController::SetupMinigame(const server::LoginData& login) {
+    auto turn = std::make_shared<MinigameTurn>();
+    platform::RoutineHost::Stop(minigameWait_);  // a wait of an earlier login must not outlive it
+    minigameWait_ = {};
+    MinigameRegistry::SetAvailable(login.minigameAvailable);
+    if (!login.minigameAvailable) StartAvailabilityWait(login.minigameAvailableAt);
+    const std::string name = login.minigameName.value_or("");
+    mainMenu->SetMinigames(login.minigameBadge, Guarded([this, name, turn] { PlayMinigame(name, turn); }));
+}
+
+void AppController::PlayMinigame(std::string name, std::shared_ptr<MinigameTurn> turn) {
+    mainMenu->HideMenu();
+    CrashReportMetadata::SetUi("mg");
+    story::Engine::Instance().SetEnabled(false);
+    MinigameRegistry::StartGame(
+        name,
+        Guarded([this, turn](MinigameResult deliver) {
+            gameService->RequestMinigameStart(
+                Guarded([turn, deliver](server::MinigameSpin spin, server::UserState user) {
+                    turn->user = std::move(user);
+                    turn->multiplier = spin.ad + 1;
+                    if (!spin.available) {
+                        turn->madeUnavailable = true;
+                        turn->nextAvailable = spin.availableAt;
+                    }
+                    if (deliver) deliver(spin.points, spin.symbol.value_or(""));
+                }),
+                Guarded([this](std::string text) { ShowNetworkError(std::move(text), nullptr); }));
+        }),
+        Guarded([this, turn] { EndMinigameTurn(turn); }),
+        Guarded([this] {
+            CrashReportMetadata::SetUi("");
+            auto& engine = story::Engine::Instance();
+            engine.SetEnabled(true);
+            engine.SetPaused(true);
+            mainMenu->ShowAd(server::BannerPlacement::AtSlot, [] { story::Engine::Instance().SetPaused(false); });
+        }));
+}
+
+void AppController::EndMinigameTurn(std::shared_ptr<MinigameTurn> turn) {
+    if (turn->madeUnavailable) {
+        MinigameRegistry::SetAvailable(false);
+        StartAvailabilityWait(turn->nextAvailable);
+    }
+    const AdMediator network = ads ? ads->GetAvailableMediator() : AdMediator::None;
+    const std::optional<server::UserState> kept = turn->user;
+    if (network == AdMediator::None || turn->multiplier < 2) return FinishMinigameTurn(kept);
+    mainMenu->ShowConfirm(
+        std::nullopt, FormatText(Tr("GET_ADBONUS_MULTIPLE_POINT"), {std::to_string(turn->multiplier)}),
+        Guarded([this, network, kept](bool accepted) {
+            if (!accepted) return FinishMinigameTurn(kept);
+            SetLoadingHud(true);
+            ads->Show(network, Once(Guarded([this, kept] {
+                          gameService->RequestMinigameAdBonus(
+                              Guarded([this](server::UserState user) {
+                                  SetLoadingHud(false);
+                                  FinishMinigameTurn(user);
+                              }),
+                              Guarded([this, kept](std::string text) {
+                                  SetLoadingHud(false);
+                                  ShowNetworkError(std::move(text),
+                                                   Guarded([this, kept] { FinishMinigameTurn(kept); }));
+                              }));
+                      })),
+                      Once(Guarded([this, kept] {
+                          SetLoadingHud(false);
+                          mainMenu->ShowMessage(std::nullopt, Tr(kNoAdKey),
+                                                Guarded([this, kept] { FinishMinigameTurn(kept); }));
+                      })));
+        }));
+}
+
+void AppController::FinishMinigameTurn(const std::optional<server::UserState>& user) {
+    if (user) ApplyUserStatus(&*user, nullptr);
+}
+
+void AppController::StartAvailabilityWait(std::int64_t availableAt) {
+    platform::RoutineHost::Stop(minigameWait_);
+    minigameWait_ = {};
+    if (availableAt == 0) return;
+    const std::int64_t seconds = availableAt - NowSeconds();
+    if (seconds < 1) {
+        MinigameRegistry::SetAvailable(true);
+        return;
+    }
+    minigameWait_ = platform::RoutineHost::Run(WaitThen(static_cast<double>(seconds), Guarded([this] {
+                                                            minigameWait_ = {};
+                                                            MinigameRegistry::SetAvailable(true);
+                                                        })));
+}
+
+// ---- announcements -----------------------------------------------------------------------------------------------
+
+void AppController::ShowAnnouncements(const std::optional<std::vector<server::AnnouncementView>>& announcements,
+                                      std::function<void()> onFinished) {
+    if (!announcements || announcements->empty()) {
+        if (onFinished) onFinished();
+        return;
+    }
+    bool handedOver = false;
+    auto& prefs = platform::Settings::Current();
+    for (std::size_t i = 0; i < announcements->size(); ++i) {
+        const auto& entry = (*announcements)[i];
+        if (entry.trigger_type == "once") {
+            const std::string key = FormatText(kAnnouncementKey, {std::to_string(entry.id)});
+            if (prefs.GetInt(key, -1) > 0) continue;
+            prefs.SetInt(key, 1);
+            // At once: a "once" announcement must not come back after an abrupt end.
+            if (!prefs.Save()) Log::Warning("App: could not save the settings store");
+        }
+        const bool last = i + 1 == announcements->size();
+        if (last) handedOver = true;
+        std::optional<std::string> image;
+        if (!entry.image_url.empty()) image = entry.image_url;
+        parts_.loading->ShowAnnouncement(LocalizedText::Resolve(LocalizedText(entry.title_key)),
+                                         LocalizedText::Resolve(LocalizedText(entry.text_key)), std::move(image),
+                                         last && onFinished ? Once(Guarded(onFinished)) : std::function<void()>{});
+    }
+    if (!handedOver && onFinished) onFinished();
+}
+
+// ---- shop --------------------------------------------------------------------------------------------------------
+
+std::string AppController::CurrencyName(server::CurrencyKind kind) {
+    switch (kind) {
+        case server::CurrencyKind::Ruby: return "ruby";
+        case server::CurrencyKind::Ticket: return "ticket";
+        case server::CurrencyKind::Point: return "pt";
+        default: return {};
+    }
 }
 
 void AppController::InitIAP(std::function<void()> onFinished) {
-    if (onFinished) onFinished();
+    // Runs once: a store failure after the initialisation (a disconnect) must not start the rest of the sequence
+    // again in the middle of a game.
+    auto finished = Once([onFinished = std::move(onFinished)] {
+        if (onFinished) onFinished();
+    });
+    gameService->GetShopProducts(
+        Guarded([this, finished](std::optional<std::vector<server::ShopProductView>> products,
+                                 std::optional<std::vector<server::ExchangeOfferView>> offers) {
+            auto serverProducts = std::make_shared<std::vector<server::ShopProductView>>(
+                products ? std::move(*products) : std::vector<server::ShopProductView>{});
+            auto exchangeOffers = std::make_shared<std::vector<server::ExchangeOfferView>>(
+                offers ? std::move(*offers) : std::vector<server::ExchangeOfferView>{});
+            std::vector<std::string> ids;
+            ids.reserve(serverProducts->size());
+            for (const auto& product : *serverProducts) ids.push_back(product.storeProductId);
+            // Disposed before the next is made, so an order delivered again reaches one subscriber.
+            if (purchases_) purchases_->Dispose();
+            purchases_.reset();
+            purchases_ = std::make_unique<PurchaseService>(
+                std::move(ids),
+                Guarded([this, finished, serverProducts, exchangeOffers](
+                            const std::vector<platform::StoreProduct>& storeProducts) {
+                    OnStoreInitialized(*serverProducts, *exchangeOffers, storeProducts);
+                    finished();
+                }),
+                Guarded([this, finished](const std::string& text) {
+                    Log::Error("App: failed to init purchasing: " + text);
+                    InstallShopRetry();
+                    finished();
+                }),
+                Guarded([this](const platform::StoreOrder& order) { OnPurchaseFinished(order); }),
+                Guarded([this](const std::optional<std::string>&, const std::string& reason) {
+                    Log::Warning("App: purchase failed: " + reason);
+                    OnPurchaseFailed();
+                }));
+        }),
+        Guarded([this, finished](std::string text) {
+            Log::Error("App: " + text);
+            InstallShopRetry();
+            finished();
+        }));
+}
+
+void AppController::OnStoreInitialized(const std::vector<server::ShopProductView>& products,
+                                       const std::vector<server::ExchangeOfferView>& offers,
+                                       const std::vector<platform::StoreProduct>& storeProducts) {
+    std::vector<ShopEntry> entries;
+    for (const auto& product : products) {
+        auto store = std::find_if(storeProducts.begin(), storeProducts.end(),
+                                  [&](const platform::StoreProduct& p) { return p.id == product.storeProductId; });
+        if (store == storeProducts.end() || !store->availableToPurchase) continue;
+        ShopEntry entry;
+        const bool rubies = product.currency == server::CurrencyKind::Ruby;
+        entry.tab = rubies ? ShopTab::Rubies : ShopTab::Tickets;
+        entry.currency = rubies ? ShopCurrency::Rubies : ShopCurrency::Tickets;
+        entry.price = store->localizedPrice;
+        entry.amount = product.amount + product.bonus;
+        entry.hot = product.featured;
+        entry.action = Guarded([this, id = product.storeProductId] { Buy(id); });
+        entries.push_back(std::move(entry));
+    }
+    for (const auto& offer : offers) {
+        ShopEntry entry;
+        entry.tab = ShopTab::Exchange;
+        entry.currency = offer.currency == server::CurrencyKind::Ruby ? ShopCurrency::Rubies : ShopCurrency::Tickets;
+        entry.price = std::to_string(offer.exchangeAmount) + " " + CurrencyName(offer.exchangeCurrency);
+        entry.amount = offer.amount;
+        entry.hot = false;
+        entry.action = Guarded([this, offer] { Exchange(offer); });
+        entries.push_back(std::move(entry));
+    }
+    mainMenu->SetShopEntries(std::move(entries), nullptr);
+}
+
+void AppController::InstallShopRetry() {
+    mainMenu->SetShopEntries(std::nullopt, Guarded([this](std::function<void()> done) {
+                                 SetLoadingHud(true);
+                                 InitIAP(Guarded([this, done] {
+                                     SetLoadingHud(false);
+                                     if (done) done();
+                                 }));
+                             }));
+}
+
+void AppController::Buy(const std::string& storeProductId) {
+    SetLoadingHud(true);
+    if (purchases_)
+        purchases_->Purchase(storeProductId);
+    else
+        OnPurchaseFailed();
+}
+
+void AppController::OnPurchaseFinished(const platform::StoreOrder& order) {
+    const platform::StoreProduct* product = nullptr;
+    if (!order.cart.empty() && purchases_) {
+        const auto& products = platform::SimStore::Current().Products();
+        auto it = std::find_if(products.begin(), products.end(),
+                               [&](const platform::StoreProduct& p) { return p.id == order.cart.front(); });
+        if (it != products.end()) product = &*it;
+    }
+    if (!product) {
+        SetLoadingHud(false);
+        mainMenu->ShowMessage(std::nullopt, Tr("MALFORMED_ORDER"), nullptr);
+        return;
+    }
+    const platform::StoreProduct bought = *product;
+    gameService->RequestPurchase(
+        bought.id, order.receipt, bought.currencyCode, bought.price,
+        Guarded([this, order, bought](std::vector<std::string>, server::UserState user) {
+            const std::optional<std::string> refused =
+                purchases_ ? purchases_->ConfirmPurchase(order) : std::optional<std::string>("no purchase service");
+            ApplyUserStatus(&user, nullptr);
+            SetLoadingHud(false);
+            if (refused) {
+                // The server credited the receipt; the store keeps the order and delivers it again.
+                Log::Error("App: the store did not confirm the order: " + *refused);
+                return;
+            }
+            mainMenu->ShowMessage(std::nullopt, Tr("PURCHASE_COMPLETE"), nullptr);
+            analytics->TrackPurchase(bought, order.transactionId);
+        }),
+        Guarded([this](std::string text) {
+            Log::Error("App: " + text);
+            OnPurchaseFailed();
+        }));
+}
+
+void AppController::OnPurchaseFailed() {
+    SetLoadingHud(false);
+    mainMenu->ShowMessage(std::nullopt, Tr("PURCHASE_FAILED"), nullptr);
+}
+
+void AppController::Exchange(const server::ExchangeOfferView& offer) {
+    if (offer.exchangeCurrency == server::CurrencyKind::Point &&
+        !mainMenu->CheckRequiredAssets(0, 0, offer.exchangeAmount))
+        return;  // the menu has told the player
+    SetLoadingHud(true);
+    gameService->RequestExchange(offer.id,
+                                 Guarded([this](server::UserState user) {
+                                     SetLoadingHud(false);
+                                     ApplyUserStatus(&user, nullptr);
+                                     mainMenu->ShowMessage(std::nullopt, Tr("EXCHANGE_COMPLETE"), nullptr);
+                                 }),
+                                 Guarded([this](std::string text) {
+                                     Log::Error("App: " + text);
+                                     SetLoadingHud(false);
+                                     mainMenu->ShowMessage(std::nullopt, Tr("EXCHANGE_FAILED"), nullptr);
+                                 }));
 }
 
 // ---- resources and save ------------------------------------------------------------------------------------------
@@ -676,22 +1119,133 @@ void AppController::ApplyUserStatus(const server::UserState* user, std::function
     if (mainMenu) mainMenu->UpdateUserStatus(*user, std::move(continuation));
 }
 
-std::int64_t AppController::NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+std::int64_t AppController::NowSeconds() { return ui::MenuClock::Current().Now(); }
+
+// ---- pause, upload, refill timers, notifications -------------------------------------------------------------------
+
+bool AppController::RefillPending() const { return platform::RoutineHost::IsRunning(refillRoutine); }
+bool AppController::MinigameWaitPending() const { return platform::RoutineHost::IsRunning(minigameWait_); }
+bool AppController::SettingsWritePending() const { return platform::RoutineHost::IsRunning(settingsWrite_); }
+
+void AppController::UpdateRefillTimers(const server::UserState& user) {
+    platform::RoutineHost::Stop(refillRoutine);
+    refillRoutine = {};
+    const std::int64_t t = user.freeTicketTimeStamp;
+    if (t < 1) return;
+    ScheduleTicketRefillNotification(t - NowSeconds());
+    refillRoutine = platform::RoutineHost::Run(RefillRoutine(t));
 }
 
-// ---- pause, upload, refill timers, notifications (least forms) ------------------------------------------------------
-
-void AppController::UpdateRefillTimers(const server::UserState&) {}
-
-void AppController::ScheduleWeeklyReminder() {}
-
-void AppController::UploadSave(std::function<void()> onFinished, bool) {
-    if (onFinished) onFinished();
+platform::Routine AppController::RefillRoutine(std::int64_t freeTicketTime) {
+    std::weak_ptr<int> life = life_;
+    for (;;) {
+        if (life.expired()) co_return;
+        const std::int64_t remaining = freeTicketTime - NowSeconds();
+        if (remaining <= 0) {
+            refillRoutine = {};  // forgotten first: the answer starts the next routine
+            gameService->RequestTicketRefill(
+                Guarded([this](bool, server::UserState user) { ApplyUserStatus(&user, nullptr); }),
+                [](std::string) {});  // ignored: no routine runs until the next user state
+            co_return;
+        }
+        co_await platform::WaitSeconds{remaining > 100 ? static_cast<double>(remaining / 10) : 0.5};
+    }
 }
 
-void AppController::ProcessApplicationPause(bool) {}
+void AppController::ScheduleTicketRefillNotification(std::int64_t seconds) {
+    if (seconds < 1) return;
+    LocalNotifications::Cancel(kTicketRefillNotification);
+    if (!LocalizedText::Has("TICKET_REFILL_TITLE") || !LocalizedText::Has("TICKET_REFILL_MESSAGE")) return;
+    const int delay = static_cast<int>(std::min<std::int64_t>(seconds, std::numeric_limits<int>::max()));
+    LocalNotifications::Schedule(kTicketRefillNotification, Tr("TICKET_REFILL_TITLE"), Tr("TICKET_REFILL_MESSAGE"),
+                                 delay);
+}
+
+void AppController::ScheduleWeeklyReminder() {
+    LocalNotifications::Cancel(kWeeklyReminderNotification);
+    if (!LocalizedText::Has("REMIND_USER_IN_A_WEEK_TITLE") || !LocalizedText::Has("REMIND_USER_IN_A_WEEK")) return;
+    LocalNotifications::Schedule(kWeeklyReminderNotification, Tr("REMIND_USER_IN_A_WEEK_TITLE"),
+                                 Tr("REMIND_USER_IN_A_WEEK"), kWeekSeconds);
+}
+
+std::shared_ptr<storage::SaveData> AppController::CopySave(const storage::SaveData& save) {
+    storage::BinaryWriteOptions options;
+    options.compression = storage::BinaryCompression::None;
+    return storage::BinarySerializer::Deserialize<storage::SaveData>(
+        storage::BinarySerializer::Serialize(save, options));
+}
+
+void AppController::UploadSave(std::function<void()> onFinished, bool showNetworkError) {
+    auto finish = [onFinished] {
+        if (onFinished) onFinished();
+    };
+    auto current = saveStore ? saveStore->GetSaveData() : nullptr;
+    if (!saveStore || !saveStore->HasNickName() || !uploadAllowed || !current ||
+        current->Compare(lastUploadedSave.get()))
+        return finish();
+    // The copy is what is sent and what counts as uploaded: progress made while the request runs is sent next time.
+    auto sent = CopySave(*current);
+    if (!sent) {
+        Log::Warning("App: could not copy the save for the upload");
+        return finish();
+    }
+    ++uploadsInFlight_;
+    gameService->SaveGameProgress(
+        sent,
+        Guarded([this, sent, finish](server::SavePtr echo) {
+            --uploadsInFlight_;
+            auto live = saveStore->GetSaveData();
+            if (echo && live && live->Compare(sent.get())) {
+                // The server's answer replaces the store's save only while the store holds the same position.
+                saveStore->SetSaveData(echo.get() == sent.get() ? CopySave(*echo) : echo);
+                saveStore->Save();
+            }
+            lastUploadTime = NowSeconds();
+            lastUploadedSave = sent;
+            finish();
+        }),
+        Guarded([this, finish, showNetworkError](std::string text) {
+            --uploadsInFlight_;
+            if (showNetworkError)
+                ShowNetworkError(std::move(text), finish);
+            else {
+                Log::Warning("App: save upload failed: " + text);
+                finish();
+            }
+        }));
+}
+
+void AppController::WritePendingSaves() {
+    if (saveStore && saveStore->IsSavePending()) saveStore->Save();
+    if (transcript_ && !transcript_->Save()) Log::Warning("App: could not write the backlog");
+}
+
+void AppController::ProcessApplicationPause(bool paused) {
+    if (!saveStore) {
+        CrashReportMetadata::SetSuspend(paused ? "pn" : "");
+        return;
+    }
+    CrashReportMetadata::SetSuspend(paused ? "ps" : "us");
+    if (paused) {
+        WritePendingSaves();
+        if (!lastUploadTime || NowSeconds() - *lastUploadTime > kPauseUploadSeconds) UploadSave(nullptr, false);
+    } else {
+        gameService->GetUserStatus(Guarded([this](server::UserState user) { UpdateRefillTimers(user); }),
+                                   [](std::string text) { Log::Error("App: " + text); });
+        if (gameStarted && !story::Engine::Instance().IsPaused() && mainMenu)
+            mainMenu->ShowAd(server::BannerPlacement::AtBack, [] { story::Engine::Instance().SetPaused(false); });
+    }
+    if (mainMenu) mainMenu->SetAppPaused(paused);
+    CrashReportMetadata::SetSuspend(paused ? "pe" : "");
+}
+
+void AppController::Quit() {
+    ProcessApplicationPause(true);
+    WritePendingSaves();
+    platform::RoutineHost::Stop(settingsWrite_);
+    if (settingsWrite_ && settings_ && !settings_->Write()) Log::Warning("App: could not write the settings");
+    settingsWrite_ = {};
+}
 
 // ---- helpers -----------------------------------------------------------------------------------------------------
 

@@ -37,6 +37,7 @@
 #include "app/IMainMenuController.h"
 #include "app/IStoryHud.h"
 #include "app/core/AppLifecycleHooks.h"
+#include "app/services/PurchaseService.h"
 #include "app/text/LocalizedText.h"
 #include "platform/core/Routine.h"
 #include "resources/ManifestResourceProvider.h"
@@ -85,6 +86,8 @@ struct AppControllerParts {
     std::shared_ptr<ILoadingScreen> loading;
     ChapterDownload download = ProviderDownload();
     StoryFiles files = StoryFiles::FromResourceProvider();
+    // Ends the app (the menu's exit): the launcher's quit, which runs Quit first. Empty: Quit only.
+    std::function<void()> quit;
     // Starts the sequence at the end of the constructor (tests may start it themselves).
     bool startAtOnce = true;
 };
@@ -115,6 +118,10 @@ public:
     static constexpr const char* kNoSpaceKey = "NOT_ENOUGH_AVAILABLE_SPACE";
     static constexpr const char* kDefaultErrorKey = "NETWORK_DEFAULT_ERROR";
     static constexpr std::int32_t kMaxMilliseconds = 0x7fffffff;
+    static constexpr const char* kNoAdKey = "NO_AD_ERROR";
+    static constexpr const char* kVideoRewardError = "Unable to request video reward";
+    static constexpr const char* kAnnouncementKey = "ann_{0}";  // settings-store integer: a "once" announcement seen
+    static constexpr double kSettingsWriteSeconds = 1.0;          // after the last settings change
 
     // Makes the sign-in, ads, analytics, game service and story HUD, in this order, then the lifecycle hooks
     // (per-frame OnFrame, pause ProcessApplicationPause), then runs StartSequence (unless told not to).
@@ -132,10 +139,14 @@ public:
     void Localize(std::string packageName, Settings settings, std::function<void(Languages)> onFinished);
     // Sign-in, then the login; upload is refused from here until Play has set up the chapter.
     void Login(std::string packageName, LoginFinished onFinished);
-    // Least form: the menu controller made once and given the settings and languages.
+    // The menu controller (made once), the user status, languages and settings, social links and banners, the login
+    // bonus, the menu's events, the video actions and the minigame, then the announcements; onFinished once the
+    // last announcement shown is closed (at once when none is shown last).
     void InitUI(const server::LoginData& login, const server::UserState& user, const server::GameConstants& constants,
                 Settings settings, Languages languages, std::function<void()> onFinished);
-    // Least form: finishes at once.
+    // The shop: the server's products that the store sells and every exchange offer. onFinished runs once, when the
+    // entries are handed over or the shop failed (then the shop retries when opened); a later store failure only
+    // installs the retry. The previous purchase service is disposed first.
     void InitIAP(std::function<void()> onFinished);
     // A new provider over the server's resource list, cached in <data>/data/<package> (the old temporary cache
     // folder moved in first), cleaned and made the current provider.
@@ -172,15 +183,34 @@ public:
     // With a state: the minigames' points, the refill timers, then the menu's status and `continuation`.
     // Without: nothing (the continuation does not run).
     void ApplyUserStatus(const server::UserState* user, std::function<void()> continuation);
-    // Whole seconds since 1970-01-01 00:00 UTC, in 64 bits (narrowed only where a wire member needs 32).
+    // Whole seconds since 1970-01-01 00:00 UTC, in 64 bits (narrowed only where a wire member needs 32): the
+    // menus' wall clock (ui::MenuClock), so tests move one clock for both.
     static std::int64_t NowSeconds();
 
-    // ---- pause, upload, refill timers, notifications (least forms) ----
+    // ---- pause, upload, refill timers, notifications ----
+    static constexpr int kTicketRefillNotification = 10001;
+    static constexpr int kWeeklyReminderNotification = 10002;
+    static constexpr int kWeekSeconds = 604800;
+    static constexpr std::int64_t kPauseUploadSeconds = 5 * 60;
+    // Replaces the refill routine: none for a state without a next free-ticket time; else the notification and a
+    // routine that asks for the refill when the time has come (checking every tenth of the remaining time, twice
+    // a second in the last 100 s). A failed refill request ends it until the next user state.
     void UpdateRefillTimers(const server::UserState& user);
+    // Notification 10001 after `seconds` (nothing below 1); the "_TITLE" text is the body, the other the title.
+    void ScheduleTicketRefillNotification(std::int64_t seconds);
+    // Notification 10002 a week from now.
     void ScheduleWeeklyReminder();
-    // Calls onFinished (may be empty) at once.
+    // Sends a copy of the save when it has a nickname, uploads are allowed and its position or nickname differs
+    // from the last one sent; otherwise onFinished (may be empty) at once. Never queues: a call while one is in
+    // flight decides on its own. A failure shows the network error dialog (confirming runs onFinished) or, without
+    // showNetworkError, runs onFinished at once.
     void UploadSave(std::function<void()> onFinished, bool showNetworkError);
+    // Going to the background: the "suspend" marker, a pending save and the backlog written, an upload when the
+    // last is more than 5 minutes old. Coming back: the user state, the "back" advert once a chapter has started.
     void ProcessApplicationPause(bool paused);
+    // Leaving the app: the pause handling and the saves written. The caller waits while UploadInFlight.
+    void Quit();
+    bool UploadInFlight() const { return uploadsInFlight_ > 0; }
 
     // ---- helpers ----
     // The eight built-in texts used until the server's arrive.
@@ -200,6 +230,10 @@ public:
     // else "<language>/backlog<n>" with n the episode's 1-based position.
     static std::string TranscriptKey(const story::DramaData& drama, const storage::Text& episodeId,
                                      const std::string& language);
+    // The name of a paid currency in an exchange's price: "ruby", "ticket", "pt", else empty.
+    static std::string CurrencyName(server::CurrencyKind kind);
+    // A deep copy through the binary serializer (no compression); null when it cannot be made.
+    static std::shared_ptr<storage::SaveData> CopySave(const storage::SaveData& save);
     // True when a drama package names one plain folder (no separator, not "." or "..", no NUL).
     static bool IsPlainFolderName(std::string_view name);
 
@@ -213,6 +247,10 @@ public:
     bool GameStarted() const { return gameStarted; }
     bool UploadAllowed() const { return uploadAllowed; }
     bool SetupFinishedPending() const { return static_cast<bool>(pendingSetupFinished_); }
+    bool RefillPending() const;
+    bool MinigameWaitPending() const;
+    bool SettingsWritePending() const;
+    PurchaseService* Purchases() const { return purchases_.get(); }
 
 private:
     // A callback that runs `f` only while this controller lives.
@@ -247,10 +285,38 @@ private:
     void OnNameEntered(const Drama& drama, const storage::Text& name);
     void SetupFinished();
     void LoadGame();
+    // ---- menu wiring ----
+    struct MinigameTurn;
+    void InstallMenuCallbacks();
+    void OnSettingsChanged(storage::LocalUserSettings& settings);
+    void OnLanguageSelected(const std::optional<std::string>& language);
+    void OnMenuClosed(bool byPlayer);
+    void ShowEarnPoints();
+    void ShowVideoBonus(std::int32_t points);
+    void SetupMinigame(const server::LoginData& login);
+    void PlayMinigame(std::string name, std::shared_ptr<MinigameTurn> turn);
+    void EndMinigameTurn(std::shared_ptr<MinigameTurn> turn);
+    void FinishMinigameTurn(const std::optional<server::UserState>& user);
+    void StartAvailabilityWait(std::int64_t availableAt);
+    void ShowAnnouncements(const std::optional<std::vector<server::AnnouncementView>>& announcements,
+                           std::function<void()> onFinished);
+    // ---- shop ----
+    void OnStoreInitialized(const std::vector<server::ShopProductView>& products,
+                            const std::vector<server::ExchangeOfferView>& offers,
+                            const std::vector<platform::StoreProduct>& storeProducts);
+    void InstallShopRetry();
+    void Buy(const std::string& storeProductId);
+    void OnPurchaseFinished(const platform::StoreOrder& order);
+    void OnPurchaseFailed();
+    void Exchange(const server::ExchangeOfferView& offer);
+    // ---- pause and upload ----
+    void WritePendingSaves();
+    platform::Routine RefillRoutine(std::int64_t freeTicketTime);
+    void SetLoadingHud(bool visible);
 
     // ---- fields, in the order of the app's design ----
     std::shared_ptr<storage::SaveData> lastUploadedSave;  // deep copy of the save last sent; null at first
-    std::chrono::system_clock::time_point lastUploadTime{};  // of the last successful upload; the clock's epoch
+    std::optional<std::int64_t> lastUploadTime;  // NowSeconds of the last successful upload; none: long ago
     std::unique_ptr<ISignInFront> signIn;
     std::unique_ptr<IStoryHud> storyHud;
     std::shared_ptr<IMainMenuController> mainMenu;  // made by the first InitUI
@@ -269,6 +335,10 @@ private:
     std::shared_ptr<story::Transcript> transcript_;        // anew on every Play
     std::unique_ptr<resources::ResourceCache> thumbnails_;  // the season list's pictures
     std::function<void()> pendingSetupFinished_;
+    std::unique_ptr<PurchaseService> purchases_;  // anew on every InitIAP, the previous disposed first
+    platform::RoutineHandle settingsWrite_;       // the pending "cfg.dat" write
+    platform::RoutineHandle minigameWait_;        // until the minigame is available again
+    int uploadsInFlight_ = 0;
 };
 
 }  // namespace plotwave::app

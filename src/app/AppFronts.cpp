@@ -35,6 +35,50 @@ public:
                           Failure onFailure) override {
         service_->LoadGameProgress(std::move(episodeId), std::move(onResult), std::move(onFailure));
     }
+    void GetUserStatus(std::function<void(server::UserState)> onResult, Failure onFailure) override {
+        service_->GetUserStatus(std::move(onResult), std::move(onFailure));
+    }
+    void SaveGameProgress(server::SavePtr save, server::GameService::SaveResult onResult,
+                          Failure onFailure) override {
+        service_->SaveGameProgress(std::move(save), std::move(onResult), std::move(onFailure));
+    }
+    void GetSocialUrls(std::function<void(server::SocialUrls)> onResult, Failure onFailure) override {
+        service_->GetSocialUrls(std::move(onResult), std::move(onFailure));
+    }
+    void GetAdBanners(std::function<void(std::optional<std::vector<server::AdBannerView>>)> onResult,
+                      Failure onFailure) override {
+        service_->GetAdBanners(std::move(onResult), std::move(onFailure));
+    }
+    void GetShopProducts(std::function<void(std::optional<std::vector<server::ShopProductView>>,
+                                            std::optional<std::vector<server::ExchangeOfferView>>)>
+                             onResult,
+                         Failure onFailure) override {
+        service_->GetShopProducts(std::move(onResult), std::move(onFailure));
+    }
+    void RequestPurchase(std::string storeProductId, std::string receipt, std::string currencyCode,
+                         double localizedPrice,
+                         std::function<void(std::vector<std::string>, server::UserState)> onResult,
+                         Failure onFailure) override {
+        service_->RequestPurchase(std::move(storeProductId), std::move(receipt), std::move(currencyCode),
+                                  localizedPrice, std::move(onResult), std::move(onFailure));
+    }
+    void RequestExchange(std::string offerId, std::function<void(server::UserState)> onResult,
+                         Failure onFailure) override {
+        service_->RequestExchange(std::move(offerId), std::move(onResult), std::move(onFailure));
+    }
+    void RequestTicketRefill(std::function<void(bool, server::UserState)> onResult, Failure onFailure) override {
+        service_->RequestTicketRefill(std::move(onResult), std::move(onFailure));
+    }
+    void RequestVideoBonus(std::function<void(bool, server::UserState)> onResult, Failure onFailure) override {
+        service_->RequestVideoBonus(std::move(onResult), std::move(onFailure));
+    }
+    void RequestMinigameStart(std::function<void(server::MinigameSpin, server::UserState)> onResult,
+                              Failure onFailure) override {
+        service_->RequestMinigameStart(std::move(onResult), std::move(onFailure));
+    }
+    void RequestMinigameAdBonus(std::function<void(server::UserState)> onResult, Failure onFailure) override {
+        service_->RequestMinigameAdBonus(std::move(onResult), std::move(onFailure));
+    }
     server::GameService* Service() override { return service_.get(); }
 
 private:
@@ -63,6 +107,9 @@ public:
     void Show(AdMediator mediator, std::function<void()> onReward, std::function<void()> onSkip) override {
         ads_->Show(mediator, std::move(onReward), std::move(onSkip));
     }
+    void ShowEarnPoints(std::function<void()> onClosed, std::function<void()> onCancelled) override {
+        ads_->ShowEarnPoints(onClosed, onCancelled);
+    }
 
 private:
     std::unique_ptr<RewardedAds> ads_;
@@ -75,6 +122,9 @@ public:
     std::string GetReferrer() override { return analytics_->GetReferrer(); }
     void TrackAssetDownload(std::int32_t reportCount, std::int32_t milliseconds) override {
         analytics_->TrackAssetDownload(reportCount, milliseconds);
+    }
+    void TrackPurchase(const platform::StoreProduct& product, const std::string& transactionId) override {
+        analytics_->TrackPurchase(product, transactionId);
     }
     std::shared_ptr<AnalyticsService> Service() override { return analytics_; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/services/RewardedAds.h"
+#include "platform/services/SimStore.h"
 #include "server/api/GameService.h"
 
 namespace plotwave::app {
@@ -39,6 +40,32 @@ public:
                                        Failure onFailure) = 0;
     virtual void LoadGameProgress(std::string episodeId, server::GameService::SaveResult onResult,
                                   Failure onFailure) = 0;
+    virtual void GetUserStatus(std::function<void(server::UserState)> onResult, Failure onFailure) = 0;
+    // The answer is the same save (the server echoes it).
+    virtual void SaveGameProgress(server::SavePtr save, server::GameService::SaveResult onResult,
+                                  Failure onFailure) = 0;
+    virtual void GetSocialUrls(std::function<void(server::SocialUrls)> onResult, Failure onFailure) = 0;
+    virtual void GetAdBanners(std::function<void(std::optional<std::vector<server::AdBannerView>>)> onResult,
+                              Failure onFailure) = 0;
+    virtual void GetShopProducts(std::function<void(std::optional<std::vector<server::ShopProductView>>,
+                                                    std::optional<std::vector<server::ExchangeOfferView>>)>
+                                     onResult,
+                                 Failure onFailure) = 0;
+    // Only an answer with transaction ids is a purchase the server credited.
+    virtual void RequestPurchase(std::string storeProductId, std::string receipt, std::string currencyCode,
+                                 double localizedPrice,
+                                 std::function<void(std::vector<std::string> transactionIds, server::UserState user)>
+                                     onResult,
+                                 Failure onFailure) = 0;
+    virtual void RequestExchange(std::string offerId, std::function<void(server::UserState)> onResult,
+                                 Failure onFailure) = 0;
+    virtual void RequestTicketRefill(std::function<void(bool refilled, server::UserState)> onResult,
+                                     Failure onFailure) = 0;
+    virtual void RequestVideoBonus(std::function<void(bool granted, server::UserState)> onResult,
+                                   Failure onFailure) = 0;
+    virtual void RequestMinigameStart(std::function<void(server::MinigameSpin, server::UserState)> onResult,
+                                      Failure onFailure) = 0;
+    virtual void RequestMinigameAdBonus(std::function<void(server::UserState)> onResult, Failure onFailure) = 0;
     // The real service, handed on to the story HUD; null where none runs.
     virtual server::GameService* Service() = 0;
 };
@@ -64,6 +91,8 @@ public:
     virtual AdMediator GetAvailableMediator() const = 0;
     // Exactly one of the two callbacks runs.
     virtual void Show(AdMediator mediator, std::function<void()> onReward, std::function<void()> onSkip) = 0;
+    // The offer wall of the shop's earn-points entry: onClosed when it was shown and closed, else onCancelled.
+    virtual void ShowEarnPoints(std::function<void()> onClosed, std::function<void()> onCancelled) = 0;
 };
 
 // ---- analytics ---------------------------------------------------------------------------------------------------
@@ -72,6 +101,7 @@ public:
     virtual ~IAnalyticsFront() = default;
     virtual std::string GetReferrer() = 0;
     virtual void TrackAssetDownload(std::int32_t reportCount, std::int32_t milliseconds) = 0;
+    virtual void TrackPurchase(const platform::StoreProduct& product, const std::string& transactionId) = 0;
     // The real front (the game service's event source and the story HUD's analytics); null where none runs.
     virtual std::shared_ptr<AnalyticsService> Service() = 0;
 };

@@ -24,6 +24,10 @@ public:
     // A list that only a choice closes; the answer is the chosen option, or none.
     virtual void ShowList(std::string title, std::vector<std::string> options,
                           std::function<void(std::optional<std::string>)> onResult) = 0;
+    // An announcement dialog on the loading screen's dialog stack (the last shown on top); onClose (may be empty)
+    // runs when the player closes it.
+    virtual void ShowAnnouncement(std::string title, std::string text, std::optional<std::string> imageUrl,
+                                  std::function<void()> onClose) = 0;
 };
 
 }  // namespace plotwave::app

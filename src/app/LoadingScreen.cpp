@@ -18,6 +18,10 @@ public:
                   std::function<void(std::optional<std::string>)> onResult) override {
         ui::LoadingUI::ShowList(std::move(title), std::move(options), std::move(onResult));
     }
+    void ShowAnnouncement(std::string title, std::string text, std::optional<std::string> imageUrl,
+                          std::function<void()> onClose) override {
+        ui::LoadingUI::ShowAnnouncement(std::move(title), std::move(text), std::move(imageUrl), std::move(onClose));
+    }
 };
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
 #include "platform/prefs/Settings.h"
+#include "platform/services/NotificationCenter.h"
+#include "platform/services/OnlineServices.h"
+#include "platform/services/SimStore.h"
 #include "platform/services/UrlOpener.h"
 #include "resources/ResourceProvider.h"
 #include "storage/UserDataStore.h"
@@ -46,6 +49,7 @@ public:
     server::TextMap texts = DefaultTexts();
     std::shared_ptr<story::DramaData> drama;
     server::LoginData login;
+    server::GameConstants constants;
     server::UserState user;
     std::vector<server::ResourceFile> resources;
     std::map<std::string, server::SavePtr> progress;  // by episode id; missing: a new save with a nickname
@@ -84,7 +88,7 @@ public:
                GameService::LoginResult ok, Failure fail) override {
         loginUsers.push_back(userName);
         loginReferrers.push_back(referrer);
-        if (!Failed("Login", fail)) ok(drama, server::GameConstants{}, login, user);
+        if (!Failed("Login", fail)) ok(drama, constants, login, user);
     }
     void DownloadResourcesList(std::function<void(std::vector<server::ResourceFile>)> ok, Failure fail) override {
         if (!Failed("DownloadResourcesList", fail)) ok(resources);
@@ -101,6 +105,76 @@ public:
             for (const auto& episode : drama->episodes)
                 if (episode->id == episodeId && !episode->chapters.empty()) save->chapterId = episode->chapters[0]->id;
         ok(save);
+    }
+    // ---- the menu wiring's operations ----
+    server::SocialUrls links;
+    std::optional<std::vector<server::AdBannerView>> banners;
+    std::optional<std::vector<server::ShopProductView>> products;
+    std::optional<std::vector<server::ExchangeOfferView>> offers;
+    server::MinigameSpin spin;
+    server::UserState answerUser;  // the user state of every answer below but the login
+    std::vector<server::SavePtr> uploads;  // the saves sent
+    std::vector<std::string> receipts, exchanges;
+    // Held answers of SaveGameProgress (when holdUploads), answered by the test.
+    bool holdUploads = false;
+    std::vector<std::function<void()>> heldUploads;
+
+    void GetUserStatus(std::function<void(server::UserState)> ok, Failure fail) override {
+        if (!Failed("GetUserStatus", fail)) ok(answerUser);
+    }
+    void SaveGameProgress(server::SavePtr save, GameService::SaveResult ok, Failure fail) override {
+        uploads.push_back(save);
+        if (holdUploads) {
+            ++calls["SaveGameProgress"];
+            order.push_back("SaveGameProgress");
+            heldUploads.push_back([this, save, ok, fail] {
+                auto& queue = script["SaveGameProgress"];
+                if (!queue.empty() && queue.front()) {
+                    auto text = *queue.front();
+                    queue.pop_front();
+                    return fail(text);
+                }
+                if (!queue.empty()) queue.pop_front();
+                ok(save);
+            });
+            return;
+        }
+        if (!Failed("SaveGameProgress", fail)) ok(save);
+    }
+    void GetSocialUrls(std::function<void(server::SocialUrls)> ok, Failure fail) override {
+        if (!Failed("GetSocialUrls", fail)) ok(links);
+    }
+    void GetAdBanners(std::function<void(std::optional<std::vector<server::AdBannerView>>)> ok,
+                      Failure fail) override {
+        if (!Failed("GetAdBanners", fail)) ok(banners);
+    }
+    void GetShopProducts(std::function<void(std::optional<std::vector<server::ShopProductView>>,
+                                            std::optional<std::vector<server::ExchangeOfferView>>)>
+                             ok,
+                         Failure fail) override {
+        if (!Failed("GetShopProducts", fail)) ok(products, offers);
+    }
+    void RequestPurchase(std::string, std::string receipt, std::string, double,
+                         std::function<void(std::vector<std::string>, server::UserState)> ok, Failure fail) override {
+        receipts.push_back(receipt);
+        if (!Failed("RequestPurchase", fail)) ok({"tx"}, answerUser);
+    }
+    void RequestExchange(std::string offerId, std::function<void(server::UserState)> ok, Failure fail) override {
+        exchanges.push_back(offerId);
+        if (!Failed("RequestExchange", fail)) ok(answerUser);
+    }
+    void RequestTicketRefill(std::function<void(bool, server::UserState)> ok, Failure fail) override {
+        if (!Failed("RequestTicketRefill", fail)) ok(true, answerUser);
+    }
+    void RequestVideoBonus(std::function<void(bool, server::UserState)> ok, Failure fail) override {
+        if (!Failed("RequestVideoBonus", fail)) ok(true, answerUser);
+    }
+    void RequestMinigameStart(std::function<void(server::MinigameSpin, server::UserState)> ok,
+                              Failure fail) override {
+        if (!Failed("RequestMinigameStart", fail)) ok(spin, answerUser);
+    }
+    void RequestMinigameAdBonus(std::function<void(server::UserState)> ok, Failure fail) override {
+        if (!Failed("RequestMinigameAdBonus", fail)) ok(answerUser);
     }
     server::GameService* Service() override { return nullptr; }
 
@@ -135,8 +209,15 @@ public:
         std::vector<std::string> options;
         std::function<void(std::optional<std::string>)> onResult;
     };
+    struct Announcement {
+        std::string title, text;
+        std::optional<std::string> image;
+        std::function<void()> onClose;
+    };
     std::vector<Message> messages;
     std::vector<List> lists;
+    std::vector<Announcement> announcements;
+    int hudShows = 0;
     std::vector<std::pair<int, int>> sizes;
     std::vector<float> progress;
     bool visible = false;
@@ -149,6 +230,7 @@ public:
     }
     void SetHudVisible(bool on) override {
         hud = on;
+        if (on) ++hudShows;
         events.push_back(on ? "hud:on" : "hud:off");
     }
     void SetProgress(float value) override { progress.push_back(value); }
@@ -161,6 +243,19 @@ public:
                   std::function<void(std::optional<std::string>)> onResult) override {
         lists.push_back({std::move(title), std::move(options), std::move(onResult)});
         events.push_back("list");
+    }
+    void ShowAnnouncement(std::string title, std::string text, std::optional<std::string> image,
+                          std::function<void()> onClose) override {
+        announcements.push_back({std::move(title), std::move(text), std::move(image), std::move(onClose)});
+        events.push_back("announcement");
+    }
+    // The player closes every announcement shown, the topmost first.
+    void CloseAnnouncements() {
+        while (!announcements.empty()) {
+            auto onClose = std::move(announcements.back().onClose);
+            announcements.pop_back();
+            if (onClose) onClose();
+        }
     }
     // Confirms the last message shown (its action may show the next one).
     void Confirm() {
@@ -209,9 +304,91 @@ public:
         else
             heldAd = std::move(onDone);
     }
-    void UpdateUserStatus(const server::UserState&, std::function<void()> continuation) override {
+    void UpdateUserStatus(const server::UserState& user, std::function<void()> continuation) override {
         ++statusUpdates;
+        lastUser = user;
         if (continuation) continuation();
+    }
+
+    // ---- the menu wiring ----
+    struct Dialog {
+        std::string kind;  // "message" or "confirm"
+        std::string text;
+        std::function<void()> onOK;
+        std::function<void(bool)> answer;
+    };
+    std::optional<server::UserState> lastUser;
+    std::optional<server::SocialUrls> links;
+    std::optional<std::vector<server::AdBannerView>> banners;
+    std::vector<std::pair<int, int>> loginBonuses;
+    float openAppDelay = -1;
+    std::vector<bool> appPaused;
+    std::function<void(storage::LocalUserSettings&)> onSettingsChanged;
+    std::function<void(const std::optional<std::string>&)> onLanguageSelected;
+    std::function<void()> onMenuOpened, onExit, onEarnPoints, videoAdAction, minigamePlay;
+    std::function<void(bool)> onMenuClosed;
+    int videoAdActions = 0;  // SetVideoAdAction calls
+    int minigameBadge = -1, hides = 0;
+    std::optional<std::vector<ShopEntry>> shop;
+    ShopRetry shopRetry;
+    int shopInstalls = 0;
+    int points = 0;  // what CheckRequiredAssets compares with
+    int assetChecks = 0;
+    std::vector<Dialog> dialogs;
+
+    void SetAppLinks(server::SocialUrls value) override { links = std::move(value); }
+    void SetBanners(std::optional<std::vector<server::AdBannerView>> value) override { banners = std::move(value); }
+    void ShowLoginBonus(int tickets, int rubies, std::function<void()>) override {
+        loginBonuses.emplace_back(tickets, rubies);
+    }
+    void SetOpenAppDelay(float seconds) override { openAppDelay = seconds; }
+    void SetAppPaused(bool paused) override { appPaused.push_back(paused); }
+    void SetOnSettingsChanged(std::function<void(storage::LocalUserSettings&)> action) override {
+        onSettingsChanged = std::move(action);
+    }
+    void SetOnLanguageSelected(std::function<void(const std::optional<std::string>&)> action) override {
+        onLanguageSelected = std::move(action);
+    }
+    void SetOnMenuOpened(std::function<void()> action) override { onMenuOpened = std::move(action); }
+    void SetOnMenuClosed(std::function<void(bool)> action) override { onMenuClosed = std::move(action); }
+    void SetOnExit(std::function<void()> action) override { onExit = std::move(action); }
+    void SetOnEarnPoints(std::function<void()> action) override { onEarnPoints = std::move(action); }
+    void SetVideoAdAction(std::function<void()> action) override {
+        ++videoAdActions;
+        videoAdAction = std::move(action);
+    }
+    void SetMinigames(int badge, std::function<void()> play) override {
+        minigameBadge = badge;
+        minigamePlay = std::move(play);
+    }
+    void HideMenu() override { ++hides; }
+    void SetShopEntries(std::optional<std::vector<ShopEntry>> entries, ShopRetry retry) override {
+        ++shopInstalls;
+        shop = std::move(entries);
+        shopRetry = std::move(retry);
+    }
+    bool CheckRequiredAssets(int, int, int needed) override {
+        ++assetChecks;
+        return points >= needed;
+    }
+    void ShowMessage(std::optional<std::string>, std::string text, std::function<void()> onOK) override {
+        dialogs.push_back({"message", std::move(text), std::move(onOK), nullptr});
+    }
+    void ShowConfirm(std::optional<std::string>, std::string text, std::function<void(bool)> answer) override {
+        dialogs.push_back({"confirm", std::move(text), nullptr, std::move(answer)});
+    }
+    // The texts of the dialogs shown so far.
+    std::vector<std::string> DialogTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& d : dialogs) texts.push_back(d.text);
+        return texts;
+    }
+    // Answers the last dialog: a confirm with `yes`, a message by confirming it.
+    void AnswerLast(bool yes = true) {
+        ASSERT_FALSE(dialogs.empty()) << "no menu dialog to answer";
+        auto d = dialogs.back();
+        if (d.answer) d.answer(yes);
+        if (d.onOK) d.onOK();
     }
 };
 
@@ -261,13 +438,25 @@ class FakeAds final : public IAdsFront {
 public:
     bool paying = false;
     AdMediator ready = AdMediator::None;
-    int shows = 0;
+    int shows = 0, earnPoints = 0;
+    bool watched = true;          // Show answers onReward, else onSkip
+    bool earnPointsShown = false;  // ShowEarnPoints answers onClosed, else onCancelled
     bool IsPayingUser() const override { return paying; }
     void SetPayingUser(bool value) override { paying = value; }
     AdMediator GetAvailableMediator() const override { return ready; }
-    void Show(AdMediator, std::function<void()> onReward, std::function<void()>) override {
+    void Show(AdMediator, std::function<void()> onReward, std::function<void()> onSkip) override {
         ++shows;
-        onReward();
+        if (watched)
+            onReward();
+        else
+            onSkip();
+    }
+    void ShowEarnPoints(std::function<void()> onClosed, std::function<void()> onCancelled) override {
+        ++earnPoints;
+        if (earnPointsShown)
+            onClosed();
+        else
+            onCancelled();
     }
 };
 
@@ -276,6 +465,10 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> downloads;
     std::string GetReferrer() override { return "ref"; }
     void TrackAssetDownload(std::int32_t reports, std::int32_t ms) override { downloads.emplace_back(reports, ms); }
+    std::vector<std::string> purchases;  // "<product> <transaction>"
+    void TrackPurchase(const platform::StoreProduct& product, const std::string& transaction) override {
+        purchases.push_back(product.id + " " + transaction);
+    }
     std::shared_ptr<AnalyticsService> Service() override { return nullptr; }
 };
 
@@ -383,6 +576,10 @@ public:
     resources::ResourceProvider::Scoped provider_;
     std::shared_ptr<platform::RecordingUrlOpener> opener_ = std::make_shared<platform::RecordingUrlOpener>();
     platform::UrlOpener::Scoped openerScope_{opener_};
+    platform::OnlineServices::Scoped onlineServices_{std::make_shared<platform::OnlineServices>()};
+    platform::SimStore::Scoped simStore_{std::make_shared<platform::SimStore>()};
+    platform::NotificationCenter::Scoped notifications_{
+        std::make_shared<platform::NotificationCenter>(dir_.Path() / "notifications.json")};
 
     FakeGameService* service = nullptr;
     FakeSignIn* signIn = nullptr;
@@ -448,8 +645,15 @@ public:
         return parts;
     }
 
+    // The controller, with the frames run that the store's start-up takes (the shop step waits for it).
     std::unique_ptr<AppController> Start(std::function<void(FakeGameService&)> script = nullptr) {
-        return std::make_unique<AppController>(Parts(std::move(script)));
+        auto app = std::make_unique<AppController>(Parts(std::move(script)));
+        Pump();
+        return app;
+    }
+    // Frames of the world loop only (no engine steps).
+    static void Pump(int frames = 10) {
+        for (int i = 0; i < frames; ++i) platform::World::Current().Loop().Step(1.0 / 30);
     }
 
     // The story was started: the engine loaded a position and the loading screen was hidden after it.

@@ -130,12 +130,20 @@ protected:
         };
         parts.makeMainMenu = [l = launch.get()](IAnalyticsFront&) { return l->menu; };
         parts.loading = launch->loading;
+        loadings_ = {launch->loading.get()};
         parts.files = SampleStoryFiles(storyFiles_);
         launch->app = std::make_unique<AppController>(std::move(parts));
         return launch;
     }
 
-    bool RunUntil(const std::function<bool()>& done) { return sim_.RunUntil(done); }
+    // Frames until `done`; the player closes every announcement that shows meanwhile.
+    bool RunUntil(const std::function<bool()>& done) {
+        return sim_.RunUntil([&] {
+            for (auto* loading : loadings_) loading->CloseAnnouncements();
+            return done();
+        });
+    }
+    std::vector<RecordingLoadingScreen*> loadings_;
 
     std::shared_ptr<std::vector<std::string>> storyFiles_ = std::make_shared<std::vector<std::string>>();
 

@@ -52,6 +52,7 @@ TEST_F(SequenceTest, RunsEveryStepInOrderFromTheSettingsToTheStory) {
     auto app = Start();
     Settle();
     EXPECT_EQ(service->order, (std::vector<std::string>{"DownloadLanguageList", "SetLanguage", "DownloadI18N", "Login",
+                                                        "GetSocialUrls", "GetAdBanners", "GetShopProducts",
                                                         "DownloadResourcesList", "LoadGameProgress"}));
     EXPECT_EQ(hud->languages, std::vector<std::string>{"English"});
     EXPECT_EQ(service->loginUsers, std::vector<server::NullableString>{std::string("player-1")});
@@ -575,17 +576,18 @@ TEST_F(SequenceTest, EveryChapterStartButTheFirstShowsAnAdvertFirst) {
 TEST_F(SequenceTest, AUserStatusReachesTheMinigamesAndTheMenuAndANullOneNothing) {
     MinigameRegistry::ResetForTests();
     auto app = Start();
+    EXPECT_EQ(menu->statusUpdates, 1) << "the login's state";
     int continued = 0;
     app->ApplyUserStatus(nullptr, [&] { ++continued; });
     EXPECT_EQ(continued, 0);
-    EXPECT_EQ(menu->statusUpdates, 0);
+    EXPECT_EQ(menu->statusUpdates, 1);
     server::UserState user;
     user.point = 40;
     app->ApplyUserStatus(&user, [&] { ++continued; });
     EXPECT_EQ(continued, 1);
-    EXPECT_EQ(menu->statusUpdates, 1);
-    hud->updateUserStatus(user);
     EXPECT_EQ(menu->statusUpdates, 2);
+    hud->updateUserStatus(user);
+    EXPECT_EQ(menu->statusUpdates, 3);
     MinigameRegistry::ResetForTests();
 }
 

@@ -68,7 +68,7 @@ public:
 
     // The position new metric and download events carry, and the texts reported for choices (by command id);
     // the game service sets it whenever a chapter starts.
-    void SetChapterContext(std::int32_t episodeId, std::int32_t chapterId, std::optional<ChoiceMap> choiceMap);
+    void SetChapterContext(std::int32_t episodeId, std::int32_t chapterId, std::optional<ChoiceMap> choiceMap) override;
 
     // ---- IAnalyticsTracker ----
     // A "choice" with one value that the choice map holds is reported by its mapped text.

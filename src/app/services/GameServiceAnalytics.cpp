@@ -12,6 +12,15 @@ public:
         if (ids) source_->Acknowledge(*ids);
     }
     void Reset() override { source_->Disable(); }
+    void SetChapterContext(std::int32_t episode, std::int32_t chapter,
+                           std::optional<storage::OrderedMap<std::string, std::string>> choiceMap) override {
+        std::optional<std::map<std::string, std::string, std::less<>>> metrics;
+        if (choiceMap) {
+            metrics.emplace();
+            for (const auto& [key, value] : *choiceMap) metrics->insert_or_assign(key, value);
+        }
+        source_->SetChapterContext(episode, chapter, std::move(metrics));
+    }
 
 private:
     std::shared_ptr<app::IAnalyticsSource> source_;

@@ -3,6 +3,10 @@
 // app/services/GameServiceAnalytics.h): events ride along with the login and user-status requests, and leave
 // the queue only when the server acknowledged their ids. Main thread only.
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -20,6 +24,9 @@ public:
     // The server takes no analytics: no new events and nothing pending for the rest of the run; what is queued
     // stays queued.
     virtual void Disable() = 0;
+    // The chapter now played (1-based positions) and the drama's choice metrics for it; none when absent.
+    virtual void SetChapterContext(std::int32_t episode, std::int32_t chapter,
+                                   std::optional<std::map<std::string, std::string, std::less<>>> choiceMap) = 0;
 };
 
 }  // namespace plotwave::app
