@@ -634,6 +634,7 @@ void AppController::InitIAP(std::function<void()> onFinished) {
 void AppController::OnStoreInitialized(const std::vector<server::ShopProductView>& products,
                                        const std::vector<server::ExchangeOfferView>& offers,
                                        const std::vector<platform::StoreProduct>& storeProducts) {
+    storeProducts_ = storeProducts;
     std::vector<ShopEntry> entries;
     for (const auto& product : products) {
         auto store = std::find_if(storeProducts.begin(), storeProducts.end(),
@@ -681,12 +682,12 @@ void AppController::Buy(const std::string& storeProductId) {
 }
 
 void AppController::OnPurchaseFinished(const platform::StoreOrder& order) {
+    // The cart's first product, as the store listed it at the initialisation.
     const platform::StoreProduct* product = nullptr;
-    if (!order.cart.empty() && purchases_) {
-        const auto& products = platform::SimStore::Current().Products();
-        auto it = std::find_if(products.begin(), products.end(),
+    if (!order.cart.empty()) {
+        auto it = std::find_if(storeProducts_.begin(), storeProducts_.end(),
                                [&](const platform::StoreProduct& p) { return p.id == order.cart.front(); });
-        if (it != products.end()) product = &*it;
+        if (it != storeProducts_.end()) product = &*it;
     }
     if (!product) {
         SetLoadingHud(false);

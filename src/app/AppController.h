@@ -336,6 +336,7 @@ private:
     std::unique_ptr<resources::ResourceCache> thumbnails_;  // the season list's pictures
     std::function<void()> pendingSetupFinished_;
     std::unique_ptr<PurchaseService> purchases_;  // anew on every InitIAP, the previous disposed first
+    std::vector<platform::StoreProduct> storeProducts_;  // what the store listed at the last initialisation
     platform::RoutineHandle settingsWrite_;       // the pending "cfg.dat" write
     platform::RoutineHandle minigameWait_;        // until the minigame is available again
     int uploadsInFlight_ = 0;
