@@ -348,17 +348,14 @@ void AppController::InstallMenuCallbacks() {
 
 void AppController::OnSettingsChanged(storage::LocalUserSettings& changed) {
     platform::RoutineHost::Stop(settingsWrite_);
-    // The record the menu edits is the controller's own; the write takes whichever is current a second later.
-    std::weak_ptr<storage::LocalUserSettings> record =
-        settings_.get() == &changed ? settings_ : std::shared_ptr<storage::LocalUserSettings>();
-    storage::LocalUserSettings* edited = settings_.get() == &changed ? nullptr : &changed;
-    settingsWrite_ = platform::RoutineHost::Run(
-        WaitThen(kSettingsWriteSeconds, Guarded([this, record, edited] {
-            settingsWrite_ = {};
-            auto live = record.lock();
-            const storage::LocalUserSettings* target = live ? live.get() : edited;
-            if (target && !target->Write()) Log::Warning("App: could not write the settings");
-        })));
+    // The menu edits the controller's own record; any other is copied, so the later write never reaches a record
+    // that is gone.
+    Settings record = settings_.get() == &changed ? settings_ : std::make_shared<storage::LocalUserSettings>(changed);
+    settingsWrite_ = platform::RoutineHost::Run(WaitThen(kSettingsWriteSeconds, Guarded([this, record] {
+                                                             settingsWrite_ = {};
+                                                             if (!record->Write())
+                                                                 Log::Warning("App: could not write the settings");
+                                                         })));
     story::Engine::Instance().ApplySettings(&changed);
 }
 

@@ -8,6 +8,8 @@
 #include "app/AppController.h"
 #include "app/AppScene.h"
 #include "app/MainMenuAdapter.h"
+#include "app/services/AnalyticsService.h"
+#include "app/services/GameServiceAnalytics.h"
 #include "app/core/BuildConfig.h"
 #include "app/core/MinigameRegistry.h"
 #include "platform/core/World.h"
@@ -110,6 +112,18 @@ TEST_F(AppSceneTest, TheMenuAdapterFillsTheMenuControllersFieldsAndHooks) {
     int done = 0;
     adapter.ShowAd(server::BannerPlacement::AtMenu, [&] { ++done; });
     EXPECT_EQ(done, 1) << "no banner to show: answered at once";
+}
+
+// The game service tells the analytics front which chapter plays through the source it was given.
+TEST_F(AppSceneTest, TheGameServicesChapterContextReachesTheAnalyticsFront) {
+    auto analytics = std::make_shared<AnalyticsService>();
+    auto source = MakeGameServiceAnalytics(analytics);
+    storage::OrderedMap<std::string, std::string> choices;
+    choices["c7"] = "Go left";
+    source->SetChapterContext(2, 3, choices);
+    analytics->TrackMetric("choice", {"c7"});
+    const std::string payload = analytics->TakePayload();
+    EXPECT_NE(payload.find("Go left"), std::string::npos) << payload;
 }
 
 }  // namespace

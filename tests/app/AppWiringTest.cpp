@@ -259,6 +259,16 @@ TEST_F(WiringTest, TheMenusExitRunsTheQuitWithThePauseHandling) {
     EXPECT_EQ(service->uploads.size(), 1u) << "the first pause after start uploads";
 }
 
+TEST_F(WiringTest, AQuitWaitsForTheUploadInFlight) {
+    auto app = Start();
+    service->holdUploads = true;
+    app->Quit();
+    ASSERT_EQ(service->heldUploads.size(), 1u);
+    EXPECT_TRUE(app->UploadInFlight()) << "the launcher keeps the frame loop running";
+    service->heldUploads[0]();
+    EXPECT_FALSE(app->UploadInFlight());
+}
+
 // ---- rewarded videos ---------------------------------------------------------------------------------------------
 
 TEST_F(WiringTest, TheVideoBonusDoesNothingWhilePausedAndSaysWhenNoNetworkIsReady) {
