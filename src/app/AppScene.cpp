@@ -19,7 +19,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Shader.h"
 #include "platform/ui/LayoutLoader.h"
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneTransitions.h"

@@ -5,7 +5,7 @@
 namespace plotwave::app {
 
 MainMenuAdapter::MainMenuAdapter(IAnalyticsTracker* analytics, ui::MenuUI* hub)
-    : menu_(std::make_unique<ui::MainMenuController>(analytics, hub)) {}
+    : menu_(std::make_shared<ui::MainMenuController>(analytics, hub)) {}
 
 MainMenuAdapter::~MainMenuAdapter() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The user interface's main menu controller as the app controller's menu: the app's season and shop records turned
 // into the menu's, the hooks installed into the menu's fields, the house advert's click answer dropped. The
-// adapter owns the menu controller, which binds the menu hub when it is made. Main thread only.
+// adapter makes the menu controller, which binds the menu hub when it is made. Main thread only.
 
 #include <memory>
 
@@ -19,6 +19,8 @@ public:
     ~MainMenuAdapter() override;
 
     ui::MainMenuController& Controller() { return *menu_; }
+    // The same controller, for what holds it alongside the app (the story HUD's menu).
+    const std::shared_ptr<ui::MainMenuController>& Shared() const { return menu_; }
 
     void SetSettings(std::shared_ptr<storage::LocalUserSettings> settings) override;
     void SetLanguages(std::vector<std::string> languages) override;
@@ -53,7 +55,7 @@ public:
                      std::function<void(bool accepted)> answer) override;
 
 private:
-    std::unique_ptr<ui::MainMenuController> menu_;
+    std::shared_ptr<ui::MainMenuController> menu_;
 };
 
 }  // namespace plotwave::app
