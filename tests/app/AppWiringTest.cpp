@@ -675,6 +675,29 @@ TEST_F(WiringTest, TheEndOfATurnOffersTheDoubledBonusOnlyWithANetworkAndAnAdValu
     }
 }
 
+TEST_F(WiringTest, AFailedAdBonusRequestFinishesTheTurnWithTheKeptStateOnceConfirmed) {
+    auto app = Start([&](FakeGameService& fake) {
+        AddTexts(fake);
+        fake.login.minigameName = "slot";
+        fake.spin.ad = 1;
+        fake.spin.available = true;
+        fake.answerUser.point = 30;
+        fake.Fail("RequestMinigameAdBonus");
+    });
+    ads->ready = AdMediator::RewardedVideo;
+    menu->minigamePlay();
+    game.Spin();
+    const int updates = menu->statusUpdates;
+    game.onFinished();
+    menu->AnswerLast(true);
+    EXPECT_FALSE(loading->hud);
+    ASSERT_EQ(loading->messages.size(), 1u);
+    EXPECT_EQ(menu->statusUpdates, updates) << "until the error is confirmed";
+    loading->Confirm();
+    EXPECT_EQ(menu->statusUpdates, updates + 1);
+    EXPECT_EQ(menu->lastUser->point, 30);
+}
+
 TEST_F(WiringTest, ATurnThatMakesTheGameUnavailableWaitsForTheNotedTime) {
     auto app = Start([&](FakeGameService& fake) {
         fake.login.minigameName = "slot";
