@@ -6,6 +6,7 @@
 #include "app/AppFronts.h"
 #include "app/LoadingScreen.h"
 #include "app/MainMenuAdapter.h"
+#include "app/StoryHudAdapter.h"
 #include "app/core/AndroidBridge.h"
 #include "app/core/BuildConfig.h"
 #include "app/core/CrashReportMetadata.h"
@@ -51,7 +52,6 @@
 #include "story/QTE.h"
 #include "ui/dialogs/LoadingUI.h"
 #include "ui/menu/MenuLayout.h"
-#include "ui/story/GameUIPresenter.h"
 #include "ui/story/StoryLayouts.h"
 
 namespace plotwave::app {
@@ -61,25 +61,6 @@ using platform::Log;
 using platform::SceneObject;
 
 constexpr int kSceneRenderLayer = 3;  // the scene layers' objects
-
-// Until the story HUD is joined: the presenter that shows the story UI, the language's Japanese mode and the play
-// context kept. The engine's app callbacks (advance, chapter end, purchases of choices) stay unanswered.
-class LocalStoryHud final : public IStoryHud {
-public:
-    LocalStoryHud() : presenter_(ui::GameUIPresenter::Create()) {}
-    void SetLanguage(const std::string& language) override { japanese_ = language == "日本語"; }
-    bool IsJapaneseMode() const override { return japanese_; }
-    void Init(std::shared_ptr<story::DramaData>, std::function<void()> uploadSave, std::function<void()>,
-              server::GameService*, std::shared_ptr<IMainMenuController>, std::shared_ptr<storage::SaveStore>,
-              std::shared_ptr<story::Transcript>, UserStatusAction, NetworkErrorAction) override {
-        uploadSave_ = std::move(uploadSave);
-    }
-
-private:
-    std::shared_ptr<ui::GameUIPresenter> presenter_;
-    std::function<void()> uploadSave_;
-    bool japanese_ = false;
-};
 
 // The 2D scene's node handlers, one component each, on one object.
 void AddNodeHandlers(SceneObject& handlers) {
@@ -215,8 +196,8 @@ private:
             return MakeGameServiceFront(std::make_unique<server::GameService>(
                 package, uuid, guid, MakeGameServiceAnalytics(analytics.Service()), ServiceConfig(build)));
         };
-        parts.makeStoryHud = [](IAnalyticsFront&) -> std::unique_ptr<IStoryHud> {
-            return std::make_unique<LocalStoryHud>();
+        parts.makeStoryHud = [](IAnalyticsFront& analytics) -> std::unique_ptr<IStoryHud> {
+            return std::make_unique<StoryHudAdapter>(analytics.Service().get());
         };
         parts.makeMainMenu = [hub = hub_](IAnalyticsFront& analytics) -> std::shared_ptr<IMainMenuController> {
             return std::make_shared<MainMenuAdapter>(analytics.Service().get(), hub);

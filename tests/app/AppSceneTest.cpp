@@ -8,6 +8,7 @@
 #include "app/AppController.h"
 #include "app/AppScene.h"
 #include "app/MainMenuAdapter.h"
+#include "app/StoryHudAdapter.h"
 #include "app/services/AnalyticsService.h"
 #include "app/services/GameServiceAnalytics.h"
 #include "app/core/BuildConfig.h"
@@ -19,7 +20,10 @@
 #include "scene2d/nodes/DragonbonesNode.h"
 #include "scene2d/nodes/VideoNode.h"
 #include "storage/UserDataStore.h"
+#include "story/Content.h"
 #include "story/Engine.h"
+#include "story/Transcript.h"
+#include "storage/SaveStore.h"
 #include "support/TempDir.h"
 #include "ui/dialogs/LoadingUI.h"
 #include "ui/menu/MenuUI.h"
@@ -62,6 +66,13 @@ TEST_F(AppSceneTest, BuildsTheStoryWorldTheScreensAndTheControllerAndQuitsWhenNo
     EXPECT_NE(std::find(names.begin(), names.end(), "slot"), names.end()) << "the jackpot registered";
     EXPECT_TRUE(scene->Controller().GameServiceFront().Service()) << "the real game service";
     EXPECT_FALSE(scene->Controller().MainMenu()) << "made by the first menu step";
+
+    IStoryHud& hud = scene->Controller().StoryHudFront();
+    EXPECT_TRUE(dynamic_cast<StoryHudAdapter*>(&hud)) << "the story HUD of the user interface";
+    hud.SetLanguage("日本語");
+    EXPECT_TRUE(hud.IsJapaneseMode());
+    hud.SetLanguage("English");
+    EXPECT_FALSE(hud.IsJapaneseMode());
 
     world.Loop().Step(1.0 / 30);
     EXPECT_FALSE(scene->QuitRequested());
@@ -112,6 +123,22 @@ TEST_F(AppSceneTest, TheMenuAdapterFillsTheMenuControllersFieldsAndHooks) {
     int done = 0;
     adapter.ShowAd(server::BannerPlacement::AtMenu, [&] { ++done; });
     EXPECT_EQ(done, 1) << "no banner to show: answered at once";
+}
+
+// A play context reaches the story HUD in its own terms and makes it the engine's app callbacks.
+TEST_F(AppSceneTest, TheStoryHudAdapterStartsAPlayContextOverTheMenuAdapter) {
+    AppSceneOptions options;
+    options.openAudio = false;
+    options.startAtOnce = false;
+    std::unique_ptr<AppScene> scene = BuildAppScene(platform::World::Current(), options);
+    auto menu = std::make_shared<MainMenuAdapter>(nullptr, ui::MenuUI::Instance());
+    auto save = std::make_shared<storage::SaveStore>();
+    save->Load("user-1", "English");
+    story::Content::SetCallbacks(nullptr);
+    scene->Controller().StoryHudFront().Init(std::make_shared<story::DramaData>(), [] {}, [] {}, nullptr, menu, save,
+                                             std::make_shared<story::Transcript>(), [](const server::UserState&) {},
+                                             [](std::string, std::function<void()>) {});
+    EXPECT_TRUE(story::Content::Callbacks());
 }
 
 // The game service tells the analytics front which chapter plays through the source it was given.
