@@ -20,8 +20,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Shader.h"
 #include "platform/ui/LayoutLoader.h"
 #include "scene2d/Scene2D.h"
+#include "scene2d/SceneTransitionOverlay.h"
 #include "scene2d/SceneTransitions.h"
 #include "scene2d/nodes/AnchorNode.h"
 #include "scene2d/nodes/AnimationNode.h"
@@ -159,7 +161,21 @@ private:
         scene->_sceneRenderCamera = renderCamera;
         auto* transitions = sceneObject->AddComponent<scene2d::SceneTransitions>();
         transitions->_scene2D = scene;
-        transitions->_root = world_.CreateObject("Transitions", sceneObject);
+        SceneObject* overlays = world_.CreateObject("Transitions", sceneObject);
+        transitions->_root = overlays;
+        auto overlay = [&](const char* name, const char* shader) {
+            SceneObject* object = world_.CreateObject(name, overlays);
+            auto* quad = object->AddComponent<scene2d::SceneTransitionOverlay>();
+            quad->_shader = platform::Shader::Find(shader);
+            object->SetActive(false);
+            return platform::Ref<scene2d::SceneTransitionOverlay>(quad);
+        };
+        transitions->_fadeTransition = overlay("Fade", "SceneTransition/Fade");
+        transitions->_maskTransition = overlay("Mask", "SceneTransition/Mask");
+        transitions->_blendTransition = overlay("Blend", "SceneTransition/Blend");
+        // The shader kinds put their own shader in at run time.
+        transitions->_shaderTransition = overlay("Shader", "SceneTransition/Blend");
+        transitions->_overlayCamera = world_.CreateObject("Overlay Camera")->AddComponent<platform::Camera>();
 
         SceneObject* story = world_.CreateObject("Story");
         story->AddComponent<story::EngineHost>();

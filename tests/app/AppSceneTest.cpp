@@ -17,6 +17,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/prefs/Settings.h"
 #include "scene2d/Scene2D.h"
+#include "scene2d/SceneTransitions.h"
 #include "scene2d/nodes/DragonbonesNode.h"
 #include "scene2d/nodes/VideoNode.h"
 #include "storage/UserDataStore.h"
@@ -59,6 +60,14 @@ TEST_F(AppSceneTest, BuildsTheStoryWorldTheScreensAndTheControllerAndQuitsWhenNo
     EXPECT_TRUE(world.FindComponent<scene2d::Scene2D>());
     EXPECT_TRUE(world.FindComponent<scene2d::DragonbonesNode>());
     EXPECT_TRUE(world.FindComponent<scene2d::VideoNode>());
+    auto* transitions = world.FindComponent<scene2d::SceneTransitions>();
+    ASSERT_TRUE(transitions);
+    for (const auto* overlay : {&transitions->_fadeTransition, &transitions->_maskTransition,
+                                &transitions->_blendTransition, &transitions->_shaderTransition}) {
+        ASSERT_TRUE(overlay->Get()) << "every kind of scene transition has its overlay";
+        EXPECT_TRUE(overlay->Get()->_shader) << "with its shader";
+    }
+    EXPECT_TRUE(transitions->_overlayCamera.Get());
     EXPECT_TRUE(ui::MenuUI::Instance()) << "the menu hub";
     EXPECT_TRUE(ui::LoadingUI::Instance()) << "the loading screen";
     EXPECT_TRUE(ui::GameUIView::Instance()) << "the story UI";
