@@ -1,13 +1,20 @@
 // The desktop launcher of the player: reads the build information and the configuration, loads the first scene,
-// starts the bootstrap, and runs the frame loop from the real clock at the target frame rate until `--frames N`
-// frames have run or SIGINT/SIGTERM arrives, then tears the world down and exits 0. The window's focus and
+// starts the bootstrap, and runs the frame loop at the target frame rate until `--frames N` frames have run, the
+// window is closed or SIGINT/SIGTERM arrives, then tears the world down and exits 0. The window's focus and
 // minimising, and Ctrl+Z / fg, pause and resume the app.
+//
+// It draws into an SDL window when a display is present, else (and with --offscreen) into an off-screen frame.
+// --virtual-clock steps every frame by exactly 1/30 s without waiting for the real clock (tests). --autoplay FILE
+// plays a scenario (main/Autoplay.h) through the UI test driver and exits 0 when it succeeds, 3 when a step fails
+// or times out; its screenshots go to --screenshots DIR. Exit code 2: bad arguments.
 #include "app/core/AppPauseSource.h"
 #include "app/core/BuildConfig.h"
 #include "app/core/BuildInfo.h"
 #include "app/core/Init.h"
 #include "app/core/OnlineServicesInit.h"
 #include "app/core/SceneList.h"
+#include "main/Autoplay.h"
+#include "main/ScreenFrame.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
@@ -19,9 +26,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screenshot.h"
 #include "platform/render/Sprite.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/OnlineServices.h"
+#include "platform/ui/UiTestDriver.h"
 #include "server/api/WebRequestSender.h"
 #include "storage/PlaybackSettings.h"
 #include "story/Audio.h"
@@ -53,14 +62,25 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
-constexpr const char* kUsage = "usage: plotwave [--frames N] [--data-dir DIR] [--config FILE] [--deeplink URL] [--headless]";
+constexpr int kExitAutoplayFailed = 3;
+constexpr double kVirtualFrameSeconds = 1.0 / 30;
+// With the virtual clock a frame still yields this long, so the HTTP and decoder threads get their turn.
+constexpr auto kVirtualFrameYield = std::chrono::milliseconds(1);
+constexpr Vec2i kScreenSize{540, 960};
+
+constexpr const char* kUsage =
+    "usage: plotwave [--frames N] [--data-dir DIR] [--config FILE] [--deeplink URL] [--offscreen]\n"
+    "                [--virtual-clock] [--autoplay SCENARIO] [--screenshots DIR]";
 
 struct Options {
     std::optional<long long> frames;
     std::optional<std::string> dataDir;
     std::optional<std::string> config;  // the build configuration file (else the application data folder's)
     std::optional<std::string> deeplink;  // the deferred app link the install came through (replaces the config's)
-    bool headless = false;  // never open a window, even when a display is present
+    std::optional<std::string> autoplay;     // a scenario file to play
+    std::optional<std::string> screenshots;  // the folder the scenario's screenshots go to
+    bool offscreen = false;     // never open a window, even when a display is present (also --headless)
+    bool virtualClock = false;  // every frame 1/30 s, unpaced
     bool help = false;
 };
 
@@ -70,8 +90,10 @@ std::optional<Options> Parse(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
-        } else if (arg == "--headless") {
-            options.headless = true;
+        } else if (arg == "--headless" || arg == "--offscreen") {
+            options.offscreen = true;
+        } else if (arg == "--virtual-clock") {
+            options.virtualClock = true;
         } else if (arg == "--frames" && i + 1 < argc) {
             const char* text = argv[++i];
             char* end = nullptr;
@@ -95,6 +117,13 @@ std::optional<Options> Parse(int argc, char** argv) {
             }
         } else if (arg == "--deeplink" && i + 1 < argc) {
             options.deeplink = argv[++i];
+        } else if ((arg == "--autoplay" || arg == "--screenshots") && i + 1 < argc) {
+            std::string value = argv[++i];
+            if (value.empty()) {
+                Log::Error("Plotwave: " + arg + " needs " + (arg == "--autoplay" ? "a scenario file" : "a folder"));
+                return std::nullopt;
+            }
+            (arg == "--autoplay" ? options.autoplay : options.screenshots) = std::move(value);
         } else {
             Log::Error("Plotwave: unknown or incomplete argument '" + arg + "'");
             return std::nullopt;
@@ -153,6 +182,95 @@ void InstallStopHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// Runs the app's frames: input, the frame loop, then the screen (cameras and canvases, a screenshot when one is
+// asked for) and the pacing. In autoplay the UI test driver feeds the input and steps the loop itself.
+class FrameRunner {
+public:
+    FrameRunner(const Options& options, Display* display, plotwave::app::AppPauseSource& pause)
+        : options_(options), display_(display), pause_(pause), last_(Clock::now()), next_(last_) {}
+
+    // One frame with the window's input.
+    void Frame() {
+        Clock::time_point now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        if (options_.virtualClock) dt = kVirtualFrameSeconds;
+        Input& input = Input::Current();
+        SetScreenSize(input);
+        input.BeginFrame();  // what the window reported since the previous frame
+        pause_.Apply(World::Current().Loop());
+        World::Current().Loop().Step(dt < kMaxFrameSeconds ? dt : kMaxFrameSeconds);
+        Finish();
+    }
+    // One frame of the autoplay driver (its own input, a fixed step).
+    void DriverFrame(plotwave::platform::ui::UiTestDriver& driver) {
+        SetScreenSize(Input::Current());
+        driver.Frame();
+        Finish();
+    }
+    // Asks the next frame for a screenshot and runs that frame through `frame`.
+    bool Screenshot(const std::filesystem::path& file, std::string& error, const std::function<void()>& frame) {
+        if (!display_) return error = "no OpenGL ES device to draw with", false;
+        shotFile_ = file;
+        shotError_.clear();
+        frame();
+        shotFile_.reset();
+        error = shotError_;
+        return error.empty();
+    }
+
+    long long Frames() const { return frames_; }
+    bool WindowClosed() const { return windowClosed_; }
+
+private:
+    void SetScreenSize(Input& input) const {
+        const Vec2i size = display_ ? display_->Device().ScreenSize() : kScreenSize;
+        input.SetScreenSize(size.x, size.y);
+    }
+    void Finish() {
+        ++frames_;
+        if (display_) {
+            GlDevice& device = display_->Device();
+            plotwave::launcher::DrawScreenFrame(World::Current(), device);
+            if (shotFile_) {
+                RgbaImage image;
+                if (!plotwave::platform::Screenshot::Capture(nullptr, image, &shotError_) ||
+                    !WritePng(*shotFile_, image, &shotError_))
+                    if (shotError_.empty()) shotError_ = "could not write '" + shotFile_->string() + "'";
+            }
+            device.Present();
+            Graphics::EndFrame();
+            if (!device.PumpEvents()) windowClosed_ = true;
+        }
+        Pace();
+    }
+    // To the target rate from the real clock (when behind, start afresh instead of racing to catch up); with the
+    // virtual clock only a short yield.
+    void Pace() {
+        if (options_.frames && frames_ >= *options_.frames) return;
+        if (options_.virtualClock) {
+            std::this_thread::sleep_for(kVirtualFrameYield);
+            return;
+        }
+        const FrameLoop& loop = World::Current().Loop();
+        int fps = loop.TargetFrameRate() > 0 ? loop.TargetFrameRate() : kUncappedFrameRate;
+        Clock::time_point now = Clock::now();
+        next_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (next_ < now) next_ = now;
+        std::this_thread::sleep_until(next_);
+    }
+
+    const Options& options_;
+    Display* display_;
+    plotwave::app::AppPauseSource& pause_;
+    Clock::time_point last_;
+    Clock::time_point next_;
+    long long frames_ = 0;
+    bool windowClosed_ = false;
+    std::optional<std::filesystem::path> shotFile_;
+    std::string shotError_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +282,23 @@ int main(int argc, char** argv) {
     if (options->help) {
         Log::Info(kUsage);
         return EXIT_SUCCESS;
+    }
+    std::optional<plotwave::launcher::AutoplayScenario> scenario;
+    if (options->autoplay) {
+        std::string error;
+        scenario = plotwave::launcher::AutoplayScenario::Load(*options->autoplay, error);
+        if (!scenario) {
+            Log::Error("Plotwave: the autoplay scenario is refused: " + error);
+            return 2;
+        }
+    }
+    if (options->screenshots) {
+        std::error_code error;
+        std::filesystem::create_directories(*options->screenshots, error);
+        if (error) {
+            Log::Error("Plotwave: cannot make the screenshots folder '" + *options->screenshots + "'");
+            return 2;
+        }
     }
     if (options->dataDir) Folders::Replace(std::make_shared<Folders>(Folders::RootedIn(*options->dataDir)));
     if (options->config) {
@@ -186,11 +321,10 @@ int main(int argc, char** argv) {
     plotwave::app::BuildConfig::Current().InstallSimulatedServices();
     plotwave::server::WebRequestSender::Configure(plotwave::app::BuildConfig::Current().SenderOptions());
 
-    FrameLoop& loop = World::Current().Loop();
     Log::Info("Plotwave: started, data in '" + Folders::Current().persistentData.string() + "'");
 
     plotwave::app::BuildInfo::Initialize();  // before the first scene
-    std::unique_ptr<Display> display = Display::Open("Plotwave Player", {540, 960}, !options->headless);
+    std::unique_ptr<Display> display = Display::Open("Plotwave Player", kScreenSize, !options->offscreen);
     plotwave::app::AppPauseSource pause;
     if (display && display->Windowed()) SDL_AddEventWatch(WatchWindow, &pause);
 
@@ -212,26 +346,32 @@ int main(int argc, char** argv) {
         display->Device().SetEventListener([windowInput](const SDL_Event& event) { windowInput->Feed(event); });
     plotwave::story::Engine::Instance().SetPointerSource(plotwave::story::InputPointerSource());
 
-    long long frames = 0;
-    Clock::time_point last = Clock::now();
-    Clock::time_point next = last;
-    while (!stopRequested && (!options->frames || frames < *options->frames)) {
-        Clock::time_point now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        Input& input = Input::Current();
-        if (display) input.SetScreenSize(display->Device().ScreenSize().x, display->Device().ScreenSize().y);
-        input.BeginFrame();  // what the window reported since the previous frame
-        pause.Apply(loop);
-        loop.Step(dt < kMaxFrameSeconds ? dt : kMaxFrameSeconds);
-        ++frames;
-        if (display && !display->Frame(World::Current())) break;  // the window was closed
-
-        // Pace to the target rate; when behind, start afresh instead of racing to catch up.
-        int fps = loop.TargetFrameRate() > 0 ? loop.TargetFrameRate() : kUncappedFrameRate;
-        next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        if (next < now) next = now;
-        if (!options->frames || frames < *options->frames) std::this_thread::sleep_until(next);
+    FrameRunner runner(*options, display.get(), pause);
+    auto stopping = [&] {
+        return stopRequested || runner.WindowClosed() || (options->frames && runner.Frames() >= *options->frames);
+    };
+    int exitCode = EXIT_SUCCESS;
+    if (scenario) {
+        plotwave::platform::ui::UiTestDriver driver(kVirtualFrameSeconds);  // takes over the input
+        plotwave::launcher::AutoplayHost host;
+        host.frame = [&] { runner.DriverFrame(driver); };
+        host.screenshot = [&](const std::filesystem::path& file, std::string& error) {
+            return runner.Screenshot(file, error, [&] { runner.DriverFrame(driver); });
+        };
+        if (options->screenshots) host.screenshotFolder = *options->screenshots;
+        host.quitRequested = stopping;
+        host.requestQuit = [] { stopRequested = 1; };
+        plotwave::launcher::AutoplayRunner autoplay(std::move(*scenario), host, driver);
+        const plotwave::launcher::AutoplayOutcome outcome = autoplay.Run();
+        if (outcome.ok) {
+            Log::Info("Autoplay: finished after " + std::to_string(outcome.stepsRun) + " steps");
+        } else {
+            Log::Error(outcome.error);
+            Log::Info("Autoplay: the screen's active objects at the failure:\n" + outcome.screen);
+            exitCode = kExitAutoplayFailed;
+        }
+    } else {
+        while (!stopping()) runner.Frame();
     }
 
     sound.reset();  // the null output's poller lives in the world
@@ -240,6 +380,6 @@ int main(int argc, char** argv) {
     display.reset();
     if (std::shared_ptr<Settings> settings = Settings::Replace(nullptr)) (void)settings->Save();  // logs a failure
     plotwave::platform::CrashReporter::Process().WriteFile();
-    Log::Info("Plotwave: stopped after " + std::to_string(frames) + " frames");
-    return EXIT_SUCCESS;
+    Log::Info("Plotwave: stopped after " + std::to_string(runner.Frames()) + " frames");
+    return exitCode;
 }

@@ -71,13 +71,13 @@ Ref<Graphic> UiTestDriver::TapAt(Vector2 point) {
     return hit;
 }
 
-bool UiTestDriver::Click(std::string_view path) {
+std::optional<Vector2> UiTestDriver::Aim(std::string_view path) {
     error_.clear();
     SceneObject* object = Find(path);
-    if (!object) return error_ = "no object '" + std::string(path) + "'", false;
-    if (!object->ActiveInHierarchy()) return error_ = "'" + std::string(path) + "' is inactive", false;
+    if (!object) return error_ = "no object '" + std::string(path) + "'", std::nullopt;
+    if (!object->ActiveInHierarchy()) return error_ = "'" + std::string(path) + "' is inactive", std::nullopt;
     auto* rect = object->GetComponent<RectTransform>();
-    if (!rect) return error_ = "'" + std::string(path) + "' has no rectangle", false;
+    if (!rect) return error_ = "'" + std::string(path) + "' has no rectangle", std::nullopt;
     const platform::Rect r = rect->WorldRect();
     Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
     for (const SceneObject* o = object; o; o = o->Parent()) {
@@ -86,13 +86,21 @@ bool UiTestDriver::Click(std::string_view path) {
             break;
         }
     }
-    // Judged before the tap: the tap may destroy what it hit.
     EventSystem* events = EventSystem::Current();
     Graphic* hit = events ? events->TopHit(centre) : nullptr;
     if (!hit) error_ = "the tap on '" + std::string(path) + "' hit nothing";
     else if (&hit->Owner() != object && !hit->Owner().IsChildOf(object))
         error_ = "the tap on '" + std::string(path) + "' landed on '" + hit->Owner().Name() + "'";
-    TapAt(centre);
+    return centre;
+}
+
+bool UiTestDriver::WouldHit(std::string_view path) { return Aim(path) && error_.empty(); }
+
+bool UiTestDriver::Click(std::string_view path) {
+    // Judged before the tap: the tap may destroy what it hit.
+    const std::optional<Vector2> centre = Aim(path);
+    if (!centre) return false;
+    TapAt(*centre);
     return error_.empty();
 }
 

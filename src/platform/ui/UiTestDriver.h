@@ -10,6 +10,7 @@
 // Every call steps whole frames (Input::BeginFrame, then the world's frame loop) at a fixed time step.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
     // Taps the centre of the object's rectangle; false (LastError says why) when the object is missing or
     // inactive, or when the tap lands on something that is not the object or below it.
     bool Click(std::string_view path);
+    // What Click judges before it taps: true when a tap on the object's centre would land on it or below it;
+    // false with LastError set otherwise. Taps nothing.
+    bool WouldHit(std::string_view path);
     // A press in one frame and the release in the next at a screen point (bottom-left origin); the graphic the
     // press hit (empty when none, or when the tap destroyed it).
     Ref<Graphic> TapAt(Vector2 point);
@@ -51,6 +55,8 @@ public:
 
 private:
     Vector2 ToWindow(Vector2 point) const;
+    // The screen point Click aims at, judged as WouldHit does; nullopt with error_ set when it has none.
+    std::optional<Vector2> Aim(std::string_view path);
     std::shared_ptr<ScriptedInput> script_ = std::make_shared<ScriptedInput>();
     double frameSeconds_;
     std::string error_;
