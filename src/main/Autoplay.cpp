@@ -75,6 +75,8 @@ std::optional<AutoplayStep> ReadStep(const JsonValue& value, std::string& error)
     } else if (kind == "type") {
         step.kind = AutoplayStep::Kind::Type;
         if (step.path.empty()) return error = "a type step needs \"path\"", std::nullopt;
+    } else if (kind == "back") {
+        step.kind = AutoplayStep::Kind::Back;
     } else if (kind == "line") {
         step.kind = AutoplayStep::Kind::Line;
         if (step.text.empty()) return error = "a line needs \"text\"", std::nullopt;
@@ -171,6 +173,7 @@ std::string AutoplayStep::Describe() const {
         }
         return "tap '" + path + "'";
     case Kind::Type: return "type \"" + text + "\" into '" + path + "'";
+    case Kind::Back: return "back key";
     case Kind::Line: return "line \"" + text + "\"";
     case Kind::Screenshot: return "screenshot '" + name + "'";
     case Kind::Frames: return std::to_string(count) + (count == 1 ? " frame" : " frames");
@@ -280,6 +283,7 @@ bool AutoplayRunner::Poll(const AutoplayStep& step, std::string& seen) {
     case AutoplayStep::Kind::AwaitQuit:
         seen = "the app has not asked to quit";
         return host_.quitRequested && host_.quitRequested();
+    case AutoplayStep::Kind::Back:
     case AutoplayStep::Kind::Screenshot:
     case AutoplayStep::Kind::Frames:
     case AutoplayStep::Kind::Quit: break;
@@ -304,6 +308,9 @@ AutoplayOutcome AutoplayRunner::Run() {
             outcome.ok = true;
             outcome.stepsRun = i + 1;
             return outcome;
+        case AutoplayStep::Kind::Back:
+            driver_.PressBack();
+            break;
         case AutoplayStep::Kind::Frames:
             for (int f = 0; f < step.count && !quitting(); ++f) Frame();
             if (quitting()) return fail(i, step, "failed: the app quit");

@@ -10,6 +10,7 @@
 //      {"do": "tap", "at": [0.5, 0.3]},                    a tap at a point of the screen, in fractions of its size
 //                                                          from the bottom-left corner (advances a story line)
 //      {"do": "type", "path": "Dialog/Name", "text": "Kai"},   focuses the field with a tap, types the text
+//      {"do": "back"},                                     the back key (Escape) pressed and released
 //      {"do": "line", "text": "Welcome back, Kai"},        waits until an active UI text shows it (tags and
 //                                                          no-break spaces aside; "path" narrows the search)
 //      {"do": "screenshot", "name": "first-line"},         <screenshots folder>/first-line.png
@@ -18,7 +19,7 @@
 //      {"do": "quit", "by": "app"}                         waits until the app quits by itself (its exit action)
 //    ]}
 //
-// Every step but "frames" and "quit" polls once per frame until it is met or its time-out ("timeout" on the step,
+// Every step but "back", "frames", "screenshot" and "quit" polls once per frame until it is met or its time-out ("timeout" on the step,
 // in seconds of the real clock, so a stalled server cannot make a run hang) has passed; a step that times out ends
 // the run with an error naming the step, its number and what it last saw. A scenario that is not valid JSON, or
 // holds a step of an unknown kind or without what its kind needs, is refused before anything runs.
@@ -39,7 +40,7 @@
 namespace plotwave::launcher {
 
 struct AutoplayStep {
-    enum class Kind { Wait, Tap, Type, Line, Screenshot, Frames, Quit, AwaitQuit };
+    enum class Kind { Wait, Tap, Type, Back, Line, Screenshot, Frames, Quit, AwaitQuit };
     Kind kind = Kind::Wait;
     std::string path;                 // wait, tap, type; line: only texts at or below this object
     std::optional<float> atX, atY;    // tap at a screen point instead of an object (fractions of the screen)

@@ -24,6 +24,14 @@ namespace {
 using namespace platform;
 using namespace platform::ui;
 
+// Counts the frames in which the back key went down.
+struct BackKeys : Component {
+    int* count = nullptr;
+    void Update() override {
+        if (Input::Current().KeyDown(Key::Escape)) ++*count;
+    }
+};
+
 // A 400 × 400 screen with one canvas: a start button that opens a panel with a name field, a greeting that
 // follows the name, a full-screen story area that counts taps, and an exit button that asks the app to quit.
 struct Stage {
@@ -36,6 +44,7 @@ struct Stage {
     int storyTaps = 0;
     bool quit = false;
     int frames = 0;
+    int backKeys = 0;
     std::vector<std::function<void()>> everyFrame;  // run before each frame
     UiTestDriver driver;
     std::vector<std::string> shots;
@@ -45,6 +54,7 @@ struct Stage {
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<GraphicRaycaster>();
         World::Current().CreateObject("EventSystem")->AddComponent<EventSystem>();
+        World::Current().CreateObject("Keys")->AddComponent<BackKeys>()->count = &backKeys;
 
         auto* story = Add<Button>("Story", {400, 400}, canvas, {0, 0});
         story->onClick.AddListener([this] { ++storyTaps; });
@@ -107,6 +117,7 @@ TEST(AutoplayTest, PlaysTapsTypingLinesScreenshotsAndAnExitThroughTheApp) {
         {"do": "line", "text": "Hello, Kai!"},
         {"do": "line", "text": "Hello", "path": "UI/Panel"},
         {"do": "tap", "at": [0.9, 0.9]},
+        {"do": "back"},
         {"do": "frames", "count": 4},
         {"do": "screenshot", "name": "greeting"},
         {"do": "tap", "path": "UI/Panel/Exit"},
@@ -114,12 +125,13 @@ TEST(AutoplayTest, PlaysTapsTypingLinesScreenshotsAndAnExitThroughTheApp) {
         {"do": "tap", "path": "UI/Start"}
     ]})");
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(outcome.stepsRun, 11u) << "the app's quit ends the scenario";
+    EXPECT_EQ(outcome.stepsRun, 12u) << "the app's quit ends the scenario";
     EXPECT_EQ(stage.greeting->GetText(), "<b>Hello</b>,\u00A0Kai!");
     EXPECT_EQ(stage.storyTaps, 1) << "the tap at a point reached the story area below the buttons";
     EXPECT_EQ(stage.shots, std::vector<std::string>{"shots/greeting.png"});
     EXPECT_TRUE(stage.quit);
     EXPECT_GE(stage.frames, 4);
+    EXPECT_EQ(stage.backKeys, 1);
 }
 
 TEST(AutoplayTest, ATapWaitsUntilNothingCoversItsTarget) {
