@@ -1,0 +1,206 @@
+// End to end: the `plotwave` program plays the sample drama, as the build made it, against the stand-in server
+// on a loopback port chosen at run time, off-screen at 30 frames per second on the virtual clock, driven by
+// autoplay scenarios (samples/autoplay.json and the ones beside this file) on a fresh data folder. The server
+// runs in this process, so that each run can look at what it received and switch its faults on and off; the
+// player is the real program, so a kill is a real kill.
+//
+// PLOTWAVE_UPDATE_GOLDENS=1 rewrites the screenshot goldens in tests/fixtures/e2e/ (look at them first).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/prefs/Settings.h"
+#include "platform/render/PngFile.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/services/NotificationCenter.h"
+#include "storage/SaveStore.h"
+#include "storage/UserDataStore.h"
+#include "support/GoldenImage.h"
+#include "support/PlayerProcess.h"
+#include "support/TempDir.h"
+#include "tools/sim-server/SimServer.h"
+
+namespace plotwave::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using plotwave::testing::PlayerProcess;
+using plotwave::testing::PlayerRun;
+using tools::sim::SimFault;
+using tools::sim::SimFaultKind;
+using tools::sim::SimServer;
+
+// A whole run of the program at most; a step of a scenario times out well before.
+constexpr auto kRunLimit = 90s;
+
+const fs::path kSource = PLOTWAVE_SOURCE_DIR;
+const fs::path kScenarios = kSource / "tests/e2e";
+const fs::path kGoldens = kSource / "tests/fixtures/e2e";
+
+std::string RandomHex(std::size_t bytes) {
+    std::random_device device;
+    std::string out;
+    const char* digits = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const auto b = static_cast<unsigned>(device()) & 0xffu;
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// The last lines of a log, for failure messages.
+std::string Tail(const std::string& log, std::size_t lines = 60) {
+    std::size_t at = log.size();
+    for (std::size_t n = 0; n < lines && at > 0; ++n) at = log.rfind('\n', at - 1);
+    return at == std::string::npos ? log : log.substr(at);
+}
+
+// One device (its data folder outlives its launches) against one server.
+class PlaySampleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        auto fixture = tools::sim::SimFixture::Load(fs::path(PLOTWAVE_SAMPLES_BUILT) / "harbor-lights/fixture.json", error);
+        ASSERT_TRUE(fixture) << "the sample was not built: " << error;
+        fixture_ = *fixture;
+        tools::sim::SimServerOptions options;
+        options.clientSecret = secret_;
+        server_ = std::make_unique<SimServer>(*fixture, options);
+        ASSERT_TRUE(server_->Start(error)) << error;
+        std::ofstream(config_) << "{\"api_url\": \"" << server_->ApiUrl() << "\", \"token_url\": \""
+                               << server_->TokenUrl() << "\", \"client_secret\": \"" << secret_
+                               << "\", \"package_name\": \"" << fixture_.packageName
+                               << "\", \"connect_timeout_ms\": 3000, \"timeout_ms\": 10000}\n";
+    }
+    void TearDown() override {
+        if (server_) server_->Stop();
+    }
+
+    // Plays `scenario` (a file) once on this device; `watch` sees the log while the program runs (true kills it).
+    PlayerRun Launch(const fs::path& scenario, const std::function<bool(const std::string&)>& watch = {}) {
+        ++launches_;
+        const fs::path log = root_ / ("launch-" + std::to_string(launches_) + ".log");
+        PlayerProcess player(PLOTWAVE_PLAYER,
+                             {"--offscreen", "--virtual-clock", "--config", config_.string(), "--data-dir",
+                              device_.string(), "--autoplay", scenario.string(), "--screenshots", shots_.string()},
+                             log);
+        PlayerRun run = player.Run(kRunLimit, watch);
+        logs_ += run.log;
+        EXPECT_FALSE(run.timedOut) << "the player ran past " << kRunLimit.count() << " s:\n" << Tail(run.log);
+        return run;
+    }
+
+    // Number of API calls whose envelope holds `operation`.
+    int CallsWith(const std::string& operation) const {
+        int n = 0;
+        for (const auto& call : server_->Calls())
+            n += std::count(call.operations.begin(), call.operations.end(), operation) > 0 ? 1 : 0;
+        return n;
+    }
+    int ContentRequests() const {
+        int n = 0;
+        for (const auto& file : fixture_.content) n += server_->ContentRequests(file.md5);
+        return n;
+    }
+    // The device's settings as the player left them.
+    std::string Setting(const std::string& key) const {
+        platform::Settings settings(device_ / "data" / platform::Settings::kFileName);
+        return settings.GetString(key);
+    }
+    std::optional<tools::sim::SimAccount> Account() const { return server_->Account(Setting("uuid")); }
+    // The save the player keeps for the sample's language, read as the player reads it.
+    std::shared_ptr<storage::SaveData> LocalSave() const {
+        storage::UserDataStore::Scoped store(storage::UserDataStore(device_ / "data"));
+        storage::SaveStore saves;
+        saves.Load({}, "English");
+        return saves.GetSaveData();
+    }
+    // Nothing the player must keep to itself reached its log.
+    void ExpectNoSecretsLogged() const {
+        const std::string guid = Setting("guid");
+        ASSERT_FALSE(guid.empty());
+        for (const std::string& secret : {secret_, guid, std::string("Bearer "), std::string("access_token"),
+                                          std::string("refresh_token"), std::string("receipt\":")})
+            EXPECT_EQ(logs_.find(secret), std::string::npos) << "the log holds '" << secret << "'";
+    }
+    void ExpectScreenshotMatches(const std::string& name) {
+        SCOPED_TRACE(name);
+        platform::RgbaImage image;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPng(shots_ / (name + ".png"), image, &error)) << error;
+        plotwave::testing::ExpectMatchesGolden(image, kGoldens / (name + ".png"));
+    }
+
+    plotwave::testing::TempDir root_{"e2e"};
+    fs::path device_ = root_ / "device";
+    fs::path shots_ = root_ / "shots";
+    fs::path config_ = root_ / "build-config.json";
+    std::string secret_ = RandomHex(16);
+    tools::sim::SimFixture fixture_;
+    std::unique_ptr<SimServer> server_;
+    std::string logs_;
+    int launches_ = 0;
+};
+
+TEST_F(PlaySampleTest, AFirstLaunchPlaysTheFirstChapterAndQuitsAndASecondResumesWithoutDownloads) {
+    PlayerRun first = Launch(kSource / "samples/autoplay.json");
+    ASSERT_EQ(first.exitCode, 0) << Tail(first.log);
+
+    // The start sequence against the server: token, language, texts, login, resources, progress.
+    EXPECT_GE(server_->TokenRequests(), 1);
+    for (const char* operation : {"070001", "070002", "010001", "020002", "050008"})
+        EXPECT_GE(CallsWith(operation), 1) << "no call with " << operation;
+    EXPECT_GT(ContentRequests(), 0) << "the chapter's files came from the content store";
+
+    // The paid choice was bought once: the balance is down by its price, one product bought.
+    std::optional<tools::sim::SimAccount> account = Account();
+    ASSERT_TRUE(account);
+    ASSERT_FALSE(fixture_.localProducts.empty());
+    const auto& product = *fixture_.localProducts.front();
+    int bought = 0;
+    for (const auto& [key, count] : account->bought) bought += count;
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(account->status.ruby, fixture_.startStatus.ruby - product.rubyPrice);
+
+    // The quit wrote the save and uploaded it: the server's save names the command the local save holds.
+    std::shared_ptr<storage::SaveData> save = LocalSave();
+    ASSERT_TRUE(save);
+    ASSERT_TRUE(save->commandId);
+    EXPECT_EQ(save->nickName.value_or(""), "Kai");
+    EXPECT_GE(CallsWith("050004"), 1) << "no save upload";
+    ASSERT_FALSE(account->saves.empty());
+    EXPECT_NE(account->saves.back().data.value_or("").find(*save->commandId), std::string::npos)
+        << "the uploaded save lacks the command id '" << *save->commandId << "'";
+    // The free choice set its variable.
+    ASSERT_TRUE(save->variables);
+    EXPECT_TRUE(save->variables->Contains("route")) << "the free choice set no variable";
+    EXPECT_TRUE(fs::exists(device_ / "data" / platform::CrashReporter::kFileName)) << "no crash metadata written";
+    EXPECT_TRUE(fs::exists(device_ / "data" / platform::NotificationCenter::kFileName)) << "no notifications written";
+
+    for (const char* shot : {"loading", "first-line", "choices", "main-menu"}) ExpectScreenshotMatches(shot);
+
+    // The second launch resumes at the same line and downloads nothing: no content, no texts.
+    const int contentBefore = ContentRequests();
+    const int textsBefore = CallsWith("070002");
+    PlayerRun second = Launch(kScenarios / "resume.json");
+    EXPECT_EQ(second.exitCode, 0) << Tail(second.log);
+    EXPECT_EQ(ContentRequests(), contentBefore) << "the second launch fetched content again";
+    EXPECT_EQ(CallsWith("070002"), textsBefore) << "the second launch fetched the texts again";
+
+    ExpectNoSecretsLogged();
+}
+
+}  // namespace
+}  // namespace plotwave::e2e
