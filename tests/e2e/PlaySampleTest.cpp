@@ -15,9 +15,12 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <csignal>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/prefs/Settings.h"
 #include "platform/render/PngFile.h"
@@ -199,6 +202,82 @@ TEST_F(PlaySampleTest, AFirstLaunchPlaysTheFirstChapterAndQuitsAndASecondResumes
     EXPECT_EQ(ContentRequests(), contentBefore) << "the second launch fetched content again";
     EXPECT_EQ(CallsWith("070002"), textsBefore) << "the second launch fetched the texts again";
 
+    ExpectNoSecretsLogged();
+}
+
+// The first chapter's lines by command id, as the player shows them to a player named `name`.
+std::map<std::string, std::string> FirstChapterLines(const std::string& name) {
+    std::ifstream in(kSource / "samples/harbor-lights/chapters/ep1-ch1.json");
+    const nlohmann::json chapter = nlohmann::json::parse(in, nullptr, false);
+    std::map<std::string, std::string> lines;
+    if (!chapter.is_object()) return lines;
+    for (const auto& state : chapter.value("states", nlohmann::json::array()))
+        for (const auto& command : state.value("commands", nlohmann::json::array())) {
+            if (!command.is_object() || !command.contains("text") || !command["text"].is_string()) continue;
+            std::string text = command["text"];
+            for (std::size_t at; (at = text.find("<variable=player/>")) != std::string::npos;)
+                text.replace(at, std::string_view("<variable=player/>").size(), name);
+            lines[command.value("id", "")] = text;
+        }
+    return lines;
+}
+
+// A scenario written for one run.
+fs::path WriteScenario(const fs::path& file, const nlohmann::json& steps) {
+    std::ofstream(file) << nlohmann::json{{"timeout", 20}, {"steps", steps}}.dump(2);
+    return file;
+}
+
+TEST_F(PlaySampleTest, AKillRightAfterATapResumesAtTheLastPositionWritten) {
+    // kill.json taps the story on to the next line and then marks the moment after the tap with this step.
+    const std::string marker = "wait for 'after-the-tap'";
+    PlayerRun killed = Launch(kScenarios / "kill.json",
+                              [&](const std::string& log) { return log.find(marker) != std::string::npos; });
+    ASSERT_EQ(killed.signal, SIGKILL) << "the player ended before the kill:\n" << Tail(killed.log);
+
+    // "save.data" reads, at the line shown when the tap came or the one it led to (one deferral behind at most).
+    std::shared_ptr<storage::SaveData> save = LocalSave();
+    ASSERT_TRUE(save) << "save.data does not read after the kill";
+    ASSERT_TRUE(save->commandId) << "the save lost its position";
+    const std::map<std::string, std::string> lines = FirstChapterLines("Kai");
+    ASSERT_TRUE(lines.contains(*save->commandId)) << *save->commandId;
+    EXPECT_TRUE(*save->commandId == "line-2" || *save->commandId == "line-3") << *save->commandId;
+
+    // The next launch plays on from exactly there.
+    PlayerRun resumed = Launch(WriteScenario(root_ / "resume-after-kill.json",
+                                             {{{"do", "line"}, {"text", lines.at(*save->commandId)}},
+                                              {{"do", "quit"}}}));
+    EXPECT_EQ(resumed.exitCode, 0) << Tail(resumed.log);
+    ExpectNoSecretsLogged();
+}
+
+TEST_F(PlaySampleTest, MaintenanceKeepsItsDialogAfterEveryConfirmationAndNothingLaterRuns) {
+    SimFault maintenance = SimFault::Status("100");
+    maintenance.times = 0;  // every call
+    server_->AddFault(maintenance);
+    PlayerRun run = Launch(kScenarios / "maintenance.json");
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.log);
+    EXPECT_EQ(CallsWith("010001"), 0) << "the login ran during the maintenance";
+    EXPECT_EQ(ContentRequests(), 0);
+    ExpectNoSecretsLogged();
+}
+
+TEST_F(PlaySampleTest, AServerErrorOnTheLoginShowsTheRetryDialogAndAConfirmationPlaysOnOnceCleared) {
+    server_->AddFault(SimFault::Of(SimFaultKind::Http500, "010001").Times(0));
+    // login-error.json waits for the retry dialog, lets a second pass (the switch is cleared then), confirms and
+    // waits for the sequence to go on.
+    bool cleared = false;
+    PlayerRun run = Launch(kScenarios / "login-error.json", [&](const std::string& log) {
+        if (!cleared && log.find("Autoplay: step 2:") != std::string::npos) {
+            server_->ClearFaults();
+            cleared = true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.log);
+    EXPECT_GE(CallsWith("010001"), 2) << "the confirmation did not log in again";
+    EXPECT_GE(CallsWith("050008"), 1) << "the sequence did not go on past the login";
     ExpectNoSecretsLogged();
 }
 
