@@ -275,10 +275,14 @@ bool AutoplayRunner::Poll(const AutoplayStep& step, std::string& seen) {
         if (!driver_.WouldHit(step.path)) return seen = driver_.LastError(), false;
         if (!driver_.Click(step.path)) return seen = driver_.LastError(), false;
         return true;
-    case AutoplayStep::Kind::Type:
+    case AutoplayStep::Kind::Type: {
         if (!driver_.WouldHit(step.path)) return seen = driver_.LastError(), false;
+        // The typed text replaces what the field holds, as when a player selects it all and types over it.
+        platform::SceneObject* object = driver_.Find(step.path);
+        if (auto* field = object ? object->GetComponent<platform::ui::InputField>() : nullptr) field->SetText({});
         if (!driver_.TypeText(step.path, step.text)) return seen = driver_.LastError(), false;
         return true;
+    }
     case AutoplayStep::Kind::Line: return TextShown(step, seen);
     case AutoplayStep::Kind::AwaitQuit:
         seen = "the app has not asked to quit";

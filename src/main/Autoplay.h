@@ -9,7 +9,8 @@
 //      {"do": "tap", "path": "Menu/Panel/BtnStart"},       waits until a tap on its centre would land on it, taps
 //      {"do": "tap", "at": [0.5, 0.3]},                    a tap at a point of the screen, in fractions of its size
 //                                                          from the bottom-left corner (advances a story line)
-//      {"do": "type", "path": "Dialog/Name", "text": "Kai"},   focuses the field with a tap, types the text
+//      {"do": "type", "path": "Dialog/Name", "text": "Kai"},   focuses the field with a tap, types the text over
+//                                                          what it held
 //      {"do": "back"},                                     the back key (Escape) pressed and released
 //      {"do": "line", "text": "Welcome back, Kai"},        waits until an active UI text shows it (tags and
 //                                                          no-break spaces aside; "path" narrows the search)

@@ -113,6 +113,7 @@ TEST(AutoplayTest, PlaysTapsTypingLinesScreenshotsAndAnExitThroughTheApp) {
         {"do": "wait", "path": "UI/Panel", "active": false},
         {"do": "tap", "path": "UI/Start"},
         {"do": "wait", "path": "UI/Panel"},
+        {"do": "type", "path": "UI/Panel/Name", "text": "Bo"},
         {"do": "type", "path": "UI/Panel/Name", "text": "Kai"},
         {"do": "line", "text": "Hello, Kai!"},
         {"do": "line", "text": "Hello", "path": "UI/Panel"},
@@ -125,7 +126,7 @@ TEST(AutoplayTest, PlaysTapsTypingLinesScreenshotsAndAnExitThroughTheApp) {
         {"do": "tap", "path": "UI/Start"}
     ]})");
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(outcome.stepsRun, 12u) << "the app's quit ends the scenario";
+    EXPECT_EQ(outcome.stepsRun, 13u) << "the app's quit ends the scenario";
     EXPECT_EQ(stage.greeting->GetText(), "<b>Hello</b>,\u00A0Kai!");
     EXPECT_EQ(stage.storyTaps, 1) << "the tap at a point reached the story area below the buttons";
     EXPECT_EQ(stage.shots, std::vector<std::string>{"shots/greeting.png"});
