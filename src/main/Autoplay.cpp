@@ -19,6 +19,7 @@ namespace {
 using platform::JsonValue;
 
 constexpr std::size_t kMaxScenarioBytes = std::size_t{1} << 20;
+constexpr int kFramesBetweenTaps = 15;  // half a second at 30 frames per second
 
 // "10 s", "2.5 s": what an error shows of a time-out.
 std::string Seconds(std::chrono::milliseconds time) {
@@ -70,6 +71,7 @@ std::optional<AutoplayStep> ReadStep(const JsonValue& value, std::string& error)
                 return error = "\"at\" must be two fractions of the screen, [x, y] from 0 to 1", std::nullopt;
             step.atX = static_cast<float>(xy[0].AsNumber());
             step.atY = static_cast<float>(xy[1].AsNumber());
+            if (!ReadString(value, "until", step.text, error)) return std::nullopt;
         }
         if (step.path.empty() == !step.atX) return error = "a tap needs either \"path\" or \"at\"", std::nullopt;
     } else if (kind == "type") {
@@ -169,6 +171,7 @@ std::string AutoplayStep::Describe() const {
         if (atX) {
             std::ostringstream out;
             out << "tap at (" << *atX << ", " << *atY << ")";
+            if (!text.empty()) out << " until \"" << text << "\"";
             return out.str();
         }
         return "tap '" + path + "'";
@@ -269,8 +272,10 @@ bool AutoplayRunner::Poll(const AutoplayStep& step, std::string& seen) {
     }
     case AutoplayStep::Kind::Tap:
         if (step.atX) {
-            driver_.TapAt(ScreenPoint(step));
-            return true;
+            if (step.text.empty()) return driver_.TapAt(ScreenPoint(step)), true;
+            if (TextShown(step, seen)) return true;
+            if (framesSinceTap_++ % kFramesBetweenTaps == 0) driver_.TapAt(ScreenPoint(step));
+            return false;
         }
         if (!driver_.WouldHit(step.path)) return seen = driver_.LastError(), false;
         if (!driver_.Click(step.path)) return seen = driver_.LastError(), false;
@@ -333,6 +338,7 @@ AutoplayOutcome AutoplayRunner::Run() {
             const std::chrono::milliseconds limit = step.timeout.count() > 0 ? step.timeout : scenario_.timeout;
             const Clock::time_point until = Clock::now() + limit;
             std::string seen;
+            framesSinceTap_ = 0;
             while (!Poll(step, seen)) {
                 if (step.kind != AutoplayStep::Kind::AwaitQuit && quitting())
                     return fail(i, step, "failed: the app quit first");

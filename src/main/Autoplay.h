@@ -9,6 +9,8 @@
 //      {"do": "tap", "path": "Menu/Panel/BtnStart"},       waits until a tap on its centre would land on it, taps
 //      {"do": "tap", "at": [0.5, 0.3]},                    a tap at a point of the screen, in fractions of its size
 //                                                          from the bottom-left corner (advances a story line)
+//      {"do": "tap", "at": [0.5, 0.3], "until": "Hi"},     taps there every half second until a text shows "Hi"
+//                                                          (as "line" finds it), as a player taps a story on
 //      {"do": "type", "path": "Dialog/Name", "text": "Kai"},   focuses the field with a tap, types the text over
 //                                                          what it held
 //      {"do": "back"},                                     the back key (Escape) pressed and released
@@ -45,7 +47,7 @@ struct AutoplayStep {
     Kind kind = Kind::Wait;
     std::string path;                 // wait, tap, type; line: only texts at or below this object
     std::optional<float> atX, atY;    // tap at a screen point instead of an object (fractions of the screen)
-    std::string text;                 // type, line
+    std::string text;                 // type, line; a tap at a point: the text it taps until (empty: once)
     bool active = true;               // wait: for the object active (true) or gone or inactive (false)
     std::string name;                 // screenshot: the file's name without ".png"
     int count = 0;                    // frames
@@ -100,6 +102,7 @@ private:
     bool Poll(const AutoplayStep& step, std::string& seen);
     bool TextShown(const AutoplayStep& step, std::string& seen) const;
     platform::Vector2 ScreenPoint(const AutoplayStep& step) const;
+    int framesSinceTap_ = 0;
     void Frame();
 
     AutoplayScenario scenario_;

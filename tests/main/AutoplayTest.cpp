@@ -135,6 +135,23 @@ TEST(AutoplayTest, PlaysTapsTypingLinesScreenshotsAndAnExitThroughTheApp) {
     EXPECT_EQ(stage.backKeys, 1);
 }
 
+TEST(AutoplayTest, ATapAtAPointRepeatsUntilItsTextShows) {
+    Stage stage;
+    auto* line = World::Current().CreateObject("Line", stage.canvas)->AddComponent<Text>();
+    stage.Add<Button>("Story", {400, 400}, stage.canvas, {0, 0})->onClick.AddListener([&] {
+        ++stage.storyTaps;
+        line->SetText("Line " + std::to_string(stage.storyTaps));
+    });
+    AutoplayOutcome outcome = stage.Play(R"({"steps": [{"do": "tap", "at": [0.5, 0.9], "until": "Line 3"},
+                                                       {"do": "frames", "count": 40}]})");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(stage.storyTaps, 3) << "no tap after the text showed";
+    outcome = stage.Play(R"({"steps": [{"do": "tap", "at": [0.5, 0.9], "until": "Never", "timeout": 0.05}]})");
+    EXPECT_EQ(outcome.error.rfind("Autoplay: step 1 (tap at (0.5, 0.9) until \"Never\") timed out after 0.05 s: "
+                                  "the last text seen was \"Line ", 0), 0u) << outcome.error;
+    EXPECT_GT(stage.storyTaps, 3) << "it kept tapping";
+}
+
 TEST(AutoplayTest, ATapWaitsUntilNothingCoversItsTarget) {
     Stage stage;
     auto* cover = stage.Add<Image>("Cover", {400, 400}, stage.canvas, {0, 0});
