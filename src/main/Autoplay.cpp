@@ -174,7 +174,7 @@ std::string AutoplayStep::Describe() const {
             if (!text.empty()) out << " until \"" << text << "\"";
             return out.str();
         }
-        return "tap '" + path + "'";
+        return "tap '" + path + "'" + (text.empty() ? "" : " showing \"" + text + "\"");
     case Kind::Type: return "type \"" + text + "\" into '" + path + "'";
     case Kind::Back: return "back key";
     case Kind::Line: return "line \"" + text + "\"";
@@ -234,31 +234,52 @@ platform::Vector2 AutoplayRunner::ScreenPoint(const AutoplayStep& step) const {
     return {x, y};
 }
 
+namespace {
+
+// Whether an active, enabled text at or below `object` shows `wanted`; `last` is the last other text seen.
+bool SubtreeShows(const platform::SceneObject& object, const std::string& wanted, std::string& last) {
+    if (!object.ActiveInHierarchy()) return false;
+    for (const auto* text : object.GetComponents<platform::ui::Text>()) {
+        if (!text->IsActiveAndEnabled()) continue;
+        std::string shown = VisibleText(text->GetText());
+        if (shown.find(wanted) != std::string::npos) return true;
+        if (!shown.empty()) last = std::move(shown);
+    }
+    for (const platform::SceneObject* child : object.Children())
+        if (SubtreeShows(*child, wanted, last)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool AutoplayRunner::TextShown(const AutoplayStep& step, std::string& seen) const {
     const platform::World& world = platform::World::Current();
-    const platform::SceneObject* root = nullptr;
-    if (!step.path.empty()) {
-        root = world.FindObject(step.path);
-        if (!root) return seen = "no object '" + step.path + "'", false;
-    }
     const std::string wanted = VisibleText(step.text);
     std::string last;
     bool found = false;
-    auto visit = [&](auto& self, const platform::SceneObject& object) -> void {
-        if (found || !object.ActiveInHierarchy()) return;
-        for (const auto* text : object.GetComponents<platform::ui::Text>()) {
-            if (!text->IsActiveAndEnabled()) continue;
-            std::string shown = VisibleText(text->GetText());
-            if (shown.find(wanted) != std::string::npos) return void(found = true);
-            if (!shown.empty()) last = std::move(shown);
-        }
-        for (const platform::SceneObject* child : object.Children()) self(self, *child);
-    };
-    if (root) visit(visit, *root);
-    else
-        for (const platform::SceneObject* object : world.Roots()) visit(visit, *object);
+    if (!step.path.empty()) {
+        const platform::SceneObject* root = world.FindObject(step.path);
+        if (!root) return seen = "no object '" + step.path + "'", false;
+        found = SubtreeShows(*root, wanted, last);
+    } else {
+        for (const platform::SceneObject* object : world.Roots())
+            if ((found = SubtreeShows(*object, wanted, last))) break;
+    }
     if (!found) seen = last.empty() ? "no text shown" : "the last text seen was \"" + last + "\"";
     return found;
+}
+
+platform::SceneObject* AutoplayRunner::ObjectShowing(const AutoplayStep& step, std::string& seen) const {
+    platform::SceneObject* first = driver_.Find(step.path);
+    if (!first) return seen = "no object '" + step.path + "'", nullptr;
+    const std::string wanted = VisibleText(step.text);
+    const platform::SceneObject* parent = first->Parent();
+    const auto& siblings = parent ? parent->Children() : platform::World::Current().Roots();
+    std::string last;
+    for (platform::SceneObject* object : siblings)
+        if (object->Name() == first->Name() && SubtreeShows(*object, wanted, last)) return object;
+    seen = "no active '" + step.path + "' shows \"" + step.text + "\"";
+    return nullptr;
 }
 
 bool AutoplayRunner::Poll(const AutoplayStep& step, std::string& seen) {
@@ -276,6 +297,12 @@ bool AutoplayRunner::Poll(const AutoplayStep& step, std::string& seen) {
             if (TextShown(step, seen)) return true;
             if (framesSinceTap_++ % kFramesBetweenTaps == 0) driver_.TapAt(ScreenPoint(step));
             return false;
+        }
+        if (!step.text.empty()) {
+            platform::SceneObject* object = ObjectShowing(step, seen);
+            if (!object) return false;
+            if (!driver_.WouldHit(*object)) return seen = driver_.LastError(), false;
+            return driver_.Click(*object) || (seen = driver_.LastError(), false);
         }
         if (!driver_.WouldHit(step.path)) return seen = driver_.LastError(), false;
         if (!driver_.Click(step.path)) return seen = driver_.LastError(), false;

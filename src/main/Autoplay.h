@@ -7,6 +7,8 @@
 //      {"do": "wait", "path": "Loading/Panel"},           an object by path, active ("active": false: gone or
 //                                                          inactive)
 //      {"do": "tap", "path": "Menu/Panel/BtnStart"},       waits until a tap on its centre would land on it, taps
+//      {"do": "tap", "path": "List/Choice", "text": "Go"},  the same for the one of the same-named siblings that
+//                                                          shows "Go"
 //      {"do": "tap", "at": [0.5, 0.3]},                    a tap at a point of the screen, in fractions of its size
 //                                                          from the bottom-left corner (advances a story line)
 //      {"do": "tap", "at": [0.5, 0.3], "until": "Hi"},     taps there every half second until a text shows "Hi"
@@ -47,7 +49,8 @@ struct AutoplayStep {
     Kind kind = Kind::Wait;
     std::string path;                 // wait, tap, type; line: only texts at or below this object
     std::optional<float> atX, atY;    // tap at a screen point instead of an object (fractions of the screen)
-    std::string text;                 // type, line; a tap at a point: the text it taps until (empty: once)
+    std::string text;                 // type, line; a tap at a point: the text it taps until (empty: once); a tap
+                                      // on a path: the text the object shows (empty: the first found)
     bool active = true;               // wait: for the object active (true) or gone or inactive (false)
     std::string name;                 // screenshot: the file's name without ".png"
     int count = 0;                    // frames
@@ -101,6 +104,7 @@ private:
     // One poll of a waiting step: true when it is met; `seen` says what it found otherwise.
     bool Poll(const AutoplayStep& step, std::string& seen);
     bool TextShown(const AutoplayStep& step, std::string& seen) const;
+    platform::SceneObject* ObjectShowing(const AutoplayStep& step, std::string& seen) const;
     platform::Vector2 ScreenPoint(const AutoplayStep& step) const;
     int framesSinceTap_ = 0;
     void Frame();

@@ -152,6 +152,23 @@ TEST(AutoplayTest, ATapAtAPointRepeatsUntilItsTextShows) {
     EXPECT_GT(stage.storyTaps, 3) << "it kept tapping";
 }
 
+TEST(AutoplayTest, ATapOnAPathCanPickTheSiblingThatShowsAText) {
+    Stage stage;
+    std::vector<std::string> picked;
+    for (const char* label : {"Park", "Harbour"}) {
+        auto* choice = stage.Add<Button>("Choice", {100, 40}, stage.canvas, {0, picked.empty() ? 100.0f : 150.0f});
+        World::Current().CreateObject("Label", &choice->Owner())->AddComponent<Text>()->SetText(label);
+        choice->onClick.AddListener([&picked, label] { picked.push_back(label); });
+        picked.push_back("");
+    }
+    picked.clear();
+    AutoplayOutcome outcome = stage.Play(R"({"steps": [{"do": "tap", "path": "UI/Choice", "text": "Harbour"},
+                                                       {"do": "tap", "path": "UI/Choice", "text": "Lake", "timeout": 0.05}]})");
+    EXPECT_EQ(picked, std::vector<std::string>{"Harbour"});
+    EXPECT_EQ(outcome.error, "Autoplay: step 2 (tap 'UI/Choice' showing \"Lake\") timed out after 0.05 s: "
+                             "no active 'UI/Choice' shows \"Lake\"");
+}
+
 TEST(AutoplayTest, ATapWaitsUntilNothingCoversItsTarget) {
     Stage stage;
     auto* cover = stage.Add<Image>("Cover", {400, 400}, stage.canvas, {0, 0});

@@ -71,9 +71,8 @@ Ref<Graphic> UiTestDriver::TapAt(Vector2 point) {
     return hit;
 }
 
-std::optional<Vector2> UiTestDriver::Aim(std::string_view path) {
+std::optional<Vector2> UiTestDriver::Aim(SceneObject* object, std::string_view path) {
     error_.clear();
-    SceneObject* object = Find(path);
     if (!object) return error_ = "no object '" + std::string(path) + "'", std::nullopt;
     if (!object->ActiveInHierarchy()) return error_ = "'" + std::string(path) + "' is inactive", std::nullopt;
     auto* rect = object->GetComponent<RectTransform>();
@@ -94,11 +93,20 @@ std::optional<Vector2> UiTestDriver::Aim(std::string_view path) {
     return centre;
 }
 
-bool UiTestDriver::WouldHit(std::string_view path) { return Aim(path) && error_.empty(); }
+bool UiTestDriver::WouldHit(std::string_view path) { return Aim(Find(path), path) && error_.empty(); }
+
+bool UiTestDriver::WouldHit(SceneObject& object) { return Aim(&object, object.Name()) && error_.empty(); }
 
 bool UiTestDriver::Click(std::string_view path) {
     // Judged before the tap: the tap may destroy what it hit.
-    const std::optional<Vector2> centre = Aim(path);
+    const std::optional<Vector2> centre = Aim(Find(path), path);
+    if (!centre) return false;
+    TapAt(*centre);
+    return error_.empty();
+}
+
+bool UiTestDriver::Click(SceneObject& object) {
+    const std::optional<Vector2> centre = Aim(&object, object.Name());
     if (!centre) return false;
     TapAt(*centre);
     return error_.empty();

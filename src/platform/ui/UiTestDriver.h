@@ -38,6 +38,9 @@ public:
     // What Click judges before it taps: true when a tap on the object's centre would land on it or below it;
     // false with LastError set otherwise. Taps nothing.
     bool WouldHit(std::string_view path);
+    // The same for an object found otherwise (one of several siblings of one name).
+    bool Click(SceneObject& object);
+    bool WouldHit(SceneObject& object);
     // A press in one frame and the release in the next at a screen point (bottom-left origin); the graphic the
     // press hit (empty when none, or when the tap destroyed it).
     Ref<Graphic> TapAt(Vector2 point);
@@ -56,7 +59,7 @@ public:
 private:
     Vector2 ToWindow(Vector2 point) const;
     // The screen point Click aims at, judged as WouldHit does; nullopt with error_ set when it has none.
-    std::optional<Vector2> Aim(std::string_view path);
+    std::optional<Vector2> Aim(SceneObject* object, std::string_view name);
     std::shared_ptr<ScriptedInput> script_ = std::make_shared<ScriptedInput>();
     double frameSeconds_;
     std::string error_;
