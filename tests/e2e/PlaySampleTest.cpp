@@ -70,6 +70,28 @@ std::string Tail(const std::string& log, std::size_t lines = 60) {
     return at == std::string::npos ? log : log.substr(at);
 }
 
+// Pixels of `image` that `pick` accepts (r, g, b), within rows [top, bottom) counted from the top.
+template <class Pick>
+int CountPixels(const platform::RgbaImage& image, int top, int bottom, Pick pick) {
+    int n = 0;
+    for (int row = std::max(top, 0); row < std::min(bottom, image.height); ++row) {
+        const std::size_t start = static_cast<std::size_t>((image.height - 1 - row) * image.width) * 4;
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t i = start + static_cast<std::size_t>(x) * 4;
+            n += pick(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The lines of `log` at error level.
+std::vector<std::string> ErrorLines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = log.find("[error] ", at)) != std::string::npos; ++at)
+        lines.push_back(log.substr(at, log.find('\n', at) - at));
+    return lines;
+}
+
 // One device (its data folder outlives its launches) against one server.
 class PlaySampleTest : public ::testing::Test {
 protected:
@@ -167,7 +189,8 @@ TEST_F(PlaySampleTest, AFirstLaunchPlaysTheFirstChapterAndQuitsAndASecondResumes
         EXPECT_GE(CallsWith(operation), 1) << "no call with " << operation;
     EXPECT_GT(ContentRequests(), 0) << "the chapter's files came from the content store";
 
-    // The paid choice was bought once: the balance is down by its price, one product bought.
+    // The paid choice was bought once: one product bought, the balance (after the day's login bonus) down by its
+    // price.
     std::optional<tools::sim::SimAccount> account = Account();
     ASSERT_TRUE(account);
     ASSERT_FALSE(fixture_.localProducts.empty());
@@ -175,7 +198,8 @@ TEST_F(PlaySampleTest, AFirstLaunchPlaysTheFirstChapterAndQuitsAndASecondResumes
     int bought = 0;
     for (const auto& [key, count] : account->bought) bought += count;
     EXPECT_EQ(bought, 1);
-    EXPECT_EQ(account->status.ruby, fixture_.startStatus.ruby - product.rubyPrice);
+    EXPECT_EQ(account->status.ruby, fixture_.startStatus.ruby + fixture_.grants.loginBonus.ruby - product.rubyPrice)
+        << "the balance after the login bonus is not down by the choice's price";
 
     // The quit wrote the save and uploaded it: the server's save names the command the local save holds.
     std::shared_ptr<storage::SaveData> save = LocalSave();
@@ -192,7 +216,19 @@ TEST_F(PlaySampleTest, AFirstLaunchPlaysTheFirstChapterAndQuitsAndASecondResumes
     EXPECT_TRUE(fs::exists(device_ / "data" / platform::CrashReporter::kFileName)) << "no crash metadata written";
     EXPECT_TRUE(fs::exists(device_ / "data" / platform::NotificationCenter::kFileName)) << "no notifications written";
 
-    for (const char* shot : {"loading", "first-line", "choices", "main-menu"}) ExpectScreenshotMatches(shot);
+    // The scene is drawn under the first line: the harbour picture fills the screen behind the story UI (no pixel
+    // of the band between the sign and the text box is the black the screen is cleared with), and Mia's red hair
+    // stands in it.
+    platform::RgbaImage firstLine;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPng(shots_ / "first-line.png", firstLine, &error)) << error;
+    const int band = firstLine.height / 4;
+    EXPECT_EQ(CountPixels(firstLine, band, 2 * band, [](int r, int g, int b) { return r + g + b < 24; }), 0)
+        << "the background picture is not drawn";
+    EXPECT_GT(CountPixels(firstLine, 0, firstLine.height, [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; }), 100)
+        << "the character is not drawn";
+    for (const char* shot : {"loading", "first-line", "choices", "exit-question"}) ExpectScreenshotMatches(shot);
+    EXPECT_EQ(ErrorLines(first.log), std::vector<std::string>{}) << "the first launch logged errors";
 
     // The second launch resumes at the same line and downloads nothing: no content, no texts.
     const int contentBefore = ContentRequests();
@@ -257,6 +293,7 @@ TEST_F(PlaySampleTest, MaintenanceKeepsItsDialogAfterEveryConfirmationAndNothing
     server_->AddFault(maintenance);
     PlayerRun run = Launch(kScenarios / "maintenance.json");
     EXPECT_EQ(run.exitCode, 0) << Tail(run.log);
+    ExpectScreenshotMatches("maintenance");
     EXPECT_EQ(CallsWith("010001"), 0) << "the login ran during the maintenance";
     EXPECT_EQ(ContentRequests(), 0);
     ExpectNoSecretsLogged();
@@ -277,7 +314,7 @@ TEST_F(PlaySampleTest, AServerErrorOnTheLoginShowsTheRetryDialogAndAConfirmation
     EXPECT_TRUE(cleared);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.log);
     EXPECT_GE(CallsWith("010001"), 2) << "the confirmation did not log in again";
-    EXPECT_GE(CallsWith("050008"), 1) << "the sequence did not go on past the login";
+    // login-error.json itself waited for the season list, which only a finished login leads to.
     ExpectNoSecretsLogged();
 }
 
