@@ -2,6 +2,7 @@
 // stand-in server in this process over loopback, with the sample drama.
 //   Cold: an empty data folder, so the texts, the drama and the chapter's files are all downloaded.
 //   Warm: the second launch on that folder, which downloads nothing.
+// The scenarios are tests/e2e/first-line.json (cold) and first-line-again.json (warm).
 // Targets: under 2 s cold, under 0.5 s warm. Launch measures the program alone (start, off-screen device, a frame,
 // exit) in the same run; the Ratio counters report each launch against it and against its target.
 
@@ -93,7 +94,7 @@ void FirstLine(benchmark::State& state, bool warm, double target) {
         if (warm && Launch(folder.Path(), args("first-line.json"), kFinished, 1000 + n) < 0)
             return state.SkipWithError("the first launch did not reach the first line");
         state.ResumeTiming();
-        const double s = Launch(folder.Path(), args(warm ? "resume.json" : "first-line.json"), kFinished, n);
+        const double s = Launch(folder.Path(), args(warm ? "first-line-again.json" : "first-line.json"), kFinished, n);
         ++n;
         if (s < 0) return state.SkipWithError("the launch did not reach the first line");
         state.SetIterationTime(s);
