@@ -279,11 +279,26 @@ TEST_F(PlaySampleTest, AKillRightAfterATapResumesAtTheLastPositionWritten) {
     ASSERT_TRUE(lines.contains(*save->commandId)) << *save->commandId;
     EXPECT_TRUE(*save->commandId == "line-2" || *save->commandId == "line-3") << *save->commandId;
 
-    // The next launch plays on from exactly there.
-    PlayerRun resumed = Launch(WriteScenario(root_ / "resume-after-kill.json",
-                                             {{{"do", "line"}, {"text", lines.at(*save->commandId)}},
-                                              {{"do", "quit"}}}));
+    // The next launch plays on from exactly there, takes the free choice and quits through the exit question.
+    const int rubiesBefore = Account() ? Account()->status.ruby : -1;
+    PlayerRun resumed = Launch(WriteScenario(
+        root_ / "resume-after-kill.json",
+        {{{"do", "tap"}, {"path", "Loading/Dialogs/Prize/Ok"}},
+         {{"do", "line"}, {"text", lines.at(*save->commandId)}},
+         {{"do", "tap"}, {"at", {0.5, 0.5}}, {"until", "Into the night market"}},
+         {{"do", "tap"}, {"path", "StoryUI/ChoiceList/Content/Choice"}, {"text", "Into the night market"}},
+         {{"do", "tap"}, {"at", {0.5, 0.5}}, {"until", lines.at("market-2")}},
+         {{"do", "back"}},
+         {{"do", "tap"}, {"path", "Menu/Dialogs/Confirm/Ok"}},
+         {{"do", "quit"}, {"by", "app"}}}));
     EXPECT_EQ(resumed.exitCode, 0) << Tail(resumed.log);
+    // The free choice cost nothing and set its variable.
+    ASSERT_TRUE(Account());
+    EXPECT_EQ(Account()->status.ruby, rubiesBefore);
+    save = LocalSave();
+    ASSERT_TRUE(save && save->variables);
+    const std::string* route = save->variables->Find("route");
+    EXPECT_EQ(route ? *route : "(none)", "market");
     ExpectNoSecretsLogged();
 }
 
