@@ -9,10 +9,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace plotwave::testing {
 
@@ -49,23 +48,32 @@ public:
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
 
-    // Starts the program; false with the reason in `error`.
+    // Starts the program; false with the reason in `error`. The child dies with this process (a test killed by
+    // its time-out leaves no player behind).
     bool Start(std::string& error) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         std::vector<std::string> argv{program_.string()};
         argv.insert(argv.end(), args_.begin(), args_.end());
         std::vector<char*> pointers;
         for (std::string& a : argv) pointers.push_back(a.data());
         pointers.push_back(nullptr);
+        const int log = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log < 0) return error = "cannot write '" + logFile_.string() + "'", false;
+        const pid_t parent = ::getpid();
         started_ = std::chrono::steady_clock::now();
-        const int failed = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            pid_ = -1;
+        pid_ = ::fork();
+        if (pid_ == 0) {  // only async-signal-safe calls from here to exec: the test has threads
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+            const int null = ::open("/dev/null", O_RDONLY);
+            if (null >= 0) ::dup2(null, STDIN_FILENO);
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+            ::execv(pointers[0], pointers.data());
+            ::_exit(127);
+        }
+        const int failed = pid_ < 0 ? errno : 0;
+        ::close(log);
+        if (pid_ < 0) {
             error = "cannot start '" + program_.string() + "': " + std::strerror(failed);
             return false;
         }
