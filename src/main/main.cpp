@@ -7,6 +7,7 @@
 // --virtual-clock steps every frame by exactly 1/30 s without waiting for the real clock (tests). --autoplay FILE
 // plays a scenario (main/Autoplay.h) through the UI test driver and exits 0 when it succeeds, 3 when a step fails
 // or times out; its screenshots go to --screenshots DIR. Exit code 2: bad arguments.
+#include "app/AppScene.h"
 #include "app/core/AppPauseSource.h"
 #include "app/core/BuildConfig.h"
 #include "app/core/BuildInfo.h"
@@ -15,8 +16,6 @@
 #include "app/core/SceneList.h"
 #include "main/Autoplay.h"
 #include "main/ScreenFrame.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fs/Folders.h"
@@ -27,15 +26,11 @@
 #include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
-#include "platform/render/Sprite.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/OnlineServices.h"
 #include "platform/ui/UiTestDriver.h"
 #include "server/api/WebRequestSender.h"
-#include "storage/PlaybackSettings.h"
-#include "story/Audio.h"
 #include "story/Engine.h"
-#include "story/EngineHost.h"
 #include "story/InputPointerSource.h"
 
 #include <SDL.h>
@@ -58,15 +53,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 constexpr int kUncappedFrameRate = 60;
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopRequested = 0;  // how many stop signals arrived
 
-extern "C" void OnStopSignal(int) { stopRequested = 1; }
+extern "C" void OnStopSignal(int) { stopRequested = stopRequested + 1; }
 
 constexpr int kExitAutoplayFailed = 3;
 constexpr double kVirtualFrameSeconds = 1.0 / 30;
 // With the virtual clock a frame still yields this long, so the HTTP and decoder threads get their turn.
 constexpr auto kVirtualFrameYield = std::chrono::milliseconds(1);
 constexpr Vec2i kScreenSize{540, 960};
+// After a scenario the app's quit (its save upload) gets this long at most.
+constexpr auto kQuitLimit = std::chrono::seconds(30);
 
 constexpr const char* kUsage =
     "usage: plotwave [--frames N] [--data-dir DIR] [--config FILE] [--deeplink URL] [--offscreen]\n"
@@ -132,21 +129,6 @@ std::optional<Options> Parse(int argc, char** argv) {
     return options;
 }
 
-// Until the app shell builds its own screens: one screen camera and a title card in the middle.
-void BuildTitleScene(World& world) {
-    SceneObject* cameraObject = world.CreateObject("Main Camera");
-    Camera* camera = cameraObject->AddComponent<Camera>();
-    camera->view.orthographicSize = 5;
-    camera->view.backgroundColor = {0.08f, 0.07f, 0.12f, 1};
-
-    SceneObject* card = world.CreateObject("Title Card");
-    card->GetTransform().SetLocalScale({3, 1, 1});
-    SpriteRenderer* sprite = card->AddComponent<SpriteRenderer>();
-    const std::shared_ptr<Texture2D>& white = Texture2D::White();
-    sprite->SetSprite(Sprite::Whole(white, {0.5f, 0.5f}, static_cast<float>(white->Width())));  // one unit square
-    sprite->SetColor({0.85f, 0.45f, 0.3f, 1});
-}
-
 // Window focus and minimising, as they are pumped from the window's event queue (main thread).
 int WatchWindow(void* data, SDL_Event* event) {
     auto* pause = static_cast<plotwave::app::AppPauseSource*>(data);
@@ -159,19 +141,6 @@ int WatchWindow(void* data, SDL_Event* event) {
         default: break;
     }
     return 0;
-}
-
-// The story player's sound: the Audio module on the sound device, or silent where there is none (CI), and the
-// host that steps the story engine every frame.
-std::unique_ptr<AudioOutput> BuildStorySound(World& world) {
-    auto mixer = std::make_shared<AudioMixer>();
-    std::unique_ptr<AudioOutput> output = OpenAudioOutput(mixer, world);
-    SceneObject* story = world.CreateObject("Story");
-    story->AddComponent<plotwave::story::EngineHost>();
-    story->AddComponent<plotwave::story::Audio>(plotwave::story::AudioSetup{mixer, mixer->MasterParameter(), {}, {}, {}, {}});
-    plotwave::storage::PlaybackSettings settings;
-    plotwave::story::Engine::Instance().ApplySettings(&settings);
-    return output;
 }
 
 void InstallStopHandlers() {
@@ -330,14 +299,16 @@ int main(int argc, char** argv) {
 
     // The build's scenes, in build order; the first is loaded here, the others by the bootstrap.
     plotwave::app::SceneList& scenes = plotwave::app::SceneList::Current();
-    scenes.Add("Scenes/Boot", [&display](World& world) {
-        if (display) BuildTitleScene(world);
+    scenes.Add("Scenes/Boot", [](World& world) {
         world.CreateObject("Online Services")->AddComponent<plotwave::app::OnlineServicesInit>();
         return true;
     });
+    // The bootstrap's launch: the production app (story, scene, sound, menus, dialogs, loading screen and the
+    // app controller, whose start sequence then runs in the frame loop).
+    std::unique_ptr<plotwave::app::AppScene> app;
+    plotwave::app::Init::SetLaunchAction([&app] { app = plotwave::app::BuildAppScene(World::Current(), {}); });
     scenes.LoadFirst();
     plotwave::app::Init::Setup();
-    std::unique_ptr<AudioOutput> sound = BuildStorySound(World::Current());
 
     // The window's events feed the input state, which the story engine reads its taps from.
     auto windowInput = std::make_shared<SdlInput>();
@@ -347,9 +318,14 @@ int main(int argc, char** argv) {
     plotwave::story::Engine::Instance().SetPointerSource(plotwave::story::InputPointerSource());
 
     FrameRunner runner(*options, display.get(), pause);
-    auto stopping = [&] {
-        return stopRequested || runner.WindowClosed() || (options->frames && runner.Frames() >= *options->frames);
+    // A stop signal or the window's close asks the app to quit, which then saves, uploads and says when it is
+    // ready to exit; a second signal, --frames or no app stops at once.
+    auto quitAsked = [&] { return stopRequested > 0 || runner.WindowClosed(); };
+    auto mustStop = [&] {
+        return stopRequested > 1 || (options->frames && runner.Frames() >= *options->frames) ||
+               (app && app->ReadyToExit()) || (!app && quitAsked());
     };
+    auto quitRequested = [&] { return (app && app->QuitRequested()) || quitAsked() || mustStop(); };
     int exitCode = EXIT_SUCCESS;
     if (scenario) {
         plotwave::platform::ui::UiTestDriver driver(kVirtualFrameSeconds);  // takes over the input
@@ -359,8 +335,11 @@ int main(int argc, char** argv) {
             return runner.Screenshot(file, error, [&] { runner.DriverFrame(driver); });
         };
         if (options->screenshots) host.screenshotFolder = *options->screenshots;
-        host.quitRequested = stopping;
-        host.requestQuit = [] { stopRequested = 1; };
+        host.quitRequested = quitRequested;
+        host.requestQuit = [&] {
+            if (app) app->RequestQuit();
+            else stopRequested = 1;
+        };
         plotwave::launcher::AutoplayRunner autoplay(std::move(*scenario), host, driver);
         const plotwave::launcher::AutoplayOutcome outcome = autoplay.Run();
         if (outcome.ok) {
@@ -370,11 +349,17 @@ int main(int argc, char** argv) {
             Log::Info("Autoplay: the screen's active objects at the failure:\n" + outcome.screen);
             exitCode = kExitAutoplayFailed;
         }
+        if (app) app->RequestQuit();  // the scenario is over either way
+        const auto until = Clock::now() + kQuitLimit;
+        while (!mustStop() && Clock::now() < until) runner.DriverFrame(driver);
     } else {
-        while (!stopping()) runner.Frame();
+        while (!mustStop()) {
+            if (app && quitAsked()) app->RequestQuit();
+            runner.Frame();
+        }
     }
 
-    sound.reset();  // the null output's poller lives in the world
+    app.reset();  // before the world it lives in
     World::DestroyCurrent();
     if (display && display->Windowed()) SDL_DelEventWatch(WatchWindow, &pause);
     display.reset();
