@@ -90,7 +90,8 @@ done
 grep -q '^content_url=' "$work/server.out" || { echo "play.sh: the server did not say where it listens" >&2; exit 1; }
 api_url=$(sed -n 's/^api_url=//p' "$work/server.out")
 token_url=$(sed -n 's/^token_url=//p' "$work/server.out")
-package=$(grep -o '"package_name": *"[^"]*"' "$fixture" | head -n1 | sed 's/.*: *"\([^"]*\)"/\1/')
+# The drama's own package name: the first one its source names (the built fixture also names other apps').
+package=$(grep -o '"package_name": *"[^"]*"' "samples/$sample/drama.json" | head -n1 | sed 's/.*: *"\([^"]*\)"/\1/')
 
 config=$work/build-config.json
 (umask 077 && printf '{"api_url": "%s", "token_url": "%s", "client_secret": "%s", "package_name": "%s",\n "connect_timeout_ms": 3000, "timeout_ms": 10000}\n' \

@@ -26,8 +26,10 @@
 #include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/render/Shader.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/OnlineServices.h"
+#include "platform/ui/LayoutLoader.h"
 #include "platform/ui/UiTestDriver.h"
 #include "server/api/WebRequestSender.h"
 #include "story/Engine.h"
@@ -300,6 +302,12 @@ int main(int argc, char** argv) {
     // The build's scenes, in build order; the first is loaded here, the others by the bootstrap.
     plotwave::app::SceneList& scenes = plotwave::app::SceneList::Current();
     scenes.Add("Scenes/Boot", [](World& world) {
+        // The event system that routes taps to the UI, for every scene after this one.
+        const auto events = plotwave::platform::ui::LoadLayoutFile(ShaderCatalogue::AssetsFolder() / "ui" / "EventSystem.json");
+        if (!events.root) {
+            Log::Error("Plotwave: " + events.error);
+            return false;
+        }
         world.CreateObject("Online Services")->AddComponent<plotwave::app::OnlineServicesInit>();
         return true;
     });
