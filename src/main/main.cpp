@@ -314,7 +314,11 @@ int main(int argc, char** argv) {
     // The bootstrap's launch: the production app (story, scene, sound, menus, dialogs, loading screen and the
     // app controller, whose start sequence then runs in the frame loop).
     std::unique_ptr<plotwave::app::AppScene> app;
-    plotwave::app::Init::SetLaunchAction([&app] { app = plotwave::app::BuildAppScene(World::Current(), {}); });
+    plotwave::app::Init::SetLaunchAction([&app] {
+        app = plotwave::app::BuildAppScene(World::Current(), {});
+        // The story engine takes its taps from the input state (the window's, or the autoplay driver's).
+        plotwave::story::Engine::Instance().SetPointerSource(plotwave::story::InputPointerSource());
+    });
     scenes.LoadFirst();
     plotwave::app::Init::Setup();
 
@@ -323,7 +327,6 @@ int main(int argc, char** argv) {
     Input::Current().SetSource(windowInput);
     if (display)
         display->Device().SetEventListener([windowInput](const SDL_Event& event) { windowInput->Feed(event); });
-    plotwave::story::Engine::Instance().SetPointerSource(plotwave::story::InputPointerSource());
 
     FrameRunner runner(*options, display.get(), pause);
     // A stop signal or the window's close asks the app to quit, which then saves, uploads and says when it is
