@@ -192,7 +192,8 @@ TEST_F(PlaySampleTest, AFirstLaunchRunsTheStartSequenceQuitsWithAnUploadAndASeco
     for (const char* operation : {"070001", "070002", "010001", "020002", "050008"})
         EXPECT_GE(CallsWith(operation), 1) << "no call with " << operation;
     EXPECT_GT(ContentRequests(), 0) << "the chapter's files came from the content store";
-    ExpectScreenshotMatches("loading");  // the story's own screens: DISABLED_TheStoryScreensMatchTheirPictures
+    // The loading screen's picture: ADownloadThatStopsOffersARetryOverTheLoadingScreensProgress; the story's own
+    // screens: DISABLED_TheStoryScreensMatchTheirPictures.
 
     // The quit wrote the save and the crash metadata, and uploaded the save.
     EXPECT_TRUE(fs::exists(device_ / "data" / platform::CrashReporter::kFileName)) << "no crash metadata written";
@@ -340,6 +341,29 @@ TEST_F(PlaySampleTest, AKillRightAfterATapResumesAtTheLastPositionWritten) {
     ASSERT_TRUE(Account());
     EXPECT_EQ(Account()->status.ruby, rubiesBefore);
     EXPECT_EQ(CallsWith("080002"), 0) << "the free choice was bought";
+    ExpectNoSecretsLogged();
+}
+
+TEST_F(PlaySampleTest, ADownloadThatStopsOffersARetryOverTheLoadingScreensProgress) {
+    // The chapter's sound is missing from the content store until the retry dialog has shown: the download stops
+    // with every other file done, so the progress behind the dialog is the same on every run.
+    const tools::sim::SimContentFile* sound = nullptr;
+    for (const auto& file : fixture_.content)
+        if (file.name == "sounds/gulls.wav") sound = &file;
+    ASSERT_TRUE(sound) << "the sample has no sounds/gulls.wav";
+    server_->AddFault(SimFault::Of(SimFaultKind::ContentNotFound, sound->md5).Times(0));
+    bool cleared = false;
+    PlayerRun run = Launch(kScenarios / "download-error.json", [&](const std::string& log) {
+        if (!cleared && log.find("Autoplay: step 7:") != std::string::npos) {  // the picture is taken
+            server_->ClearFaults();
+            cleared = true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.log);  // the scenario reached the name input after the retry
+    EXPECT_GE(server_->ContentRequests(sound->md5), 2) << "the confirmation did not download again";
+    ExpectScreenshotMatches("loading");
     ExpectNoSecretsLogged();
 }
 
