@@ -6,6 +6,9 @@
 //   BM_EnginePlayerDecodeWithSound   the same pictures with a stereo sound, which the player also decodes,
 //                             resamples and feeds to a mixer (not a target: what the sound costs)
 //   BM_TakeFrameIntoTexture   one frame step with a new frame waiting; target under 1 ms
+//   BM_ConvertPicture         the RGBA conversion of one decoded 1280 x 720 picture on one thread, alone (not a
+//                             target: what the player's converting thread spends per frame when nothing competes;
+//                             the player's rate is bounded by its decoding thread, not by this)
 // Compare the "frames/s" counters of the first two (and the third).
 #include <benchmark/benchmark.h>
 
@@ -97,6 +100,31 @@ void BM_TakeFrameIntoTexture(benchmark::State& state) {
     state.counters["frames shown"] = static_cast<double>(player->FramesShown());
 }
 BENCHMARK(BM_TakeFrameIntoTexture)->Unit(benchmark::kMicrosecond);
+
+void BM_ConvertPicture(benchmark::State& state) {
+    VideoDecoder decoder;
+    std::string error;
+    if (!decoder.Open(kClip, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // Each picture is decoded untimed, then converted into the next of a few buffers, as the player rotates them.
+    plotwave::platform::VideoPicture picture;
+    std::vector<std::vector<uint8_t>> buffers(VideoPlayer::kQueuedFrames + 1);
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VideoDecoder::Result result = decoder.NextPicture(picture, error);
+        if (result == VideoDecoder::Result::End && decoder.Rewind()) result = decoder.NextPicture(picture, error);
+        state.ResumeTiming();
+        if (result != VideoDecoder::Result::Frame || !decoder.Convert(picture, buffers[next], error)) {
+            state.SkipWithError(error.empty() ? "no picture" : error.c_str());
+            return;
+        }
+        next = (next + 1) % buffers.size();
+    }
+}
+BENCHMARK(BM_ConvertPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
