@@ -64,26 +64,31 @@ using platform::SceneObject;
 
 constexpr int kSceneRenderLayer = 3;  // the scene layers' objects
 
-// The 2D scene's node handlers, one component each, on one object.
+// The 2D scene's node handlers, one component each, on one object. The drawing ones get their shader here:
+// without it their materials draw nothing.
 void AddNodeHandlers(SceneObject& handlers) {
+    using platform::Shader;
     handlers.AddComponent<scene2d::TransformNode>();
     handlers.AddComponent<scene2d::VariantsNode>();
     handlers.AddComponent<scene2d::AnchorNode>();
     handlers.AddComponent<scene2d::SequenceNode>();
-    handlers.AddComponent<scene2d::ImageNode>();
-    handlers.AddComponent<scene2d::ImageScrollNode>();
+    auto* image = handlers.AddComponent<scene2d::ImageNode>();
+    image->_shader = Shader::Find("Scene2D/Image");
+    auto* scroll = handlers.AddComponent<scene2d::ImageScrollNode>();
+    scroll->_shader = Shader::Find("Scene2D/ImageScroll");
+    scroll->_imageNode = image;
     handlers.AddComponent<scene2d::TextNode>();
     handlers.AddComponent<scene2d::ParticlesNode>();
-    handlers.AddComponent<scene2d::VideoNode>();
-    handlers.AddComponent<scene2d::SpineNode>();
+    handlers.AddComponent<scene2d::VideoNode>()->_shader = Shader::Find("Scene2D/Video");
+    handlers.AddComponent<scene2d::SpineNode>()->_shader = Shader::Find("Spine/Skeleton");
     handlers.AddComponent<scene2d::SpineSkinNode>();
-    handlers.AddComponent<scene2d::DragonbonesNode>();
+    handlers.AddComponent<scene2d::DragonbonesNode>()->_shader = Shader::Find("Spine/Skeleton");
     handlers.AddComponent<scene2d::DragonbonesAnchorNode>();
     handlers.AddComponent<scene2d::DragonbonesSkinNode>();
     handlers.AddComponent<scene2d::DragonbonesTagsNode>();
     handlers.AddComponent<scene2d::DragonbonesVariantsNode>();
     handlers.AddComponent<scene2d::AnimationNode>();
-    handlers.AddComponent<scene2d::BreathNode>();
+    handlers.AddComponent<scene2d::BreathNode>()->_shader = Shader::Find("Scene2D/Breath");
     handlers.AddComponent<scene2d::CameraAlphaNode>();
 }
 

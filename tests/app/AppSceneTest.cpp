@@ -18,7 +18,11 @@
 #include "platform/prefs/Settings.h"
 #include "scene2d/Scene2D.h"
 #include "scene2d/SceneTransitions.h"
+#include "scene2d/nodes/BreathNode.h"
 #include "scene2d/nodes/DragonbonesNode.h"
+#include "scene2d/nodes/ImageNode.h"
+#include "scene2d/nodes/ImageScrollNode.h"
+#include "scene2d/nodes/SpineNode.h"
 #include "scene2d/nodes/VideoNode.h"
 #include "storage/UserDataStore.h"
 #include "story/Content.h"
@@ -60,6 +64,21 @@ TEST_F(AppSceneTest, BuildsTheStoryWorldTheScreensAndTheControllerAndQuitsWhenNo
     EXPECT_TRUE(world.FindComponent<scene2d::Scene2D>());
     EXPECT_TRUE(world.FindComponent<scene2d::DragonbonesNode>());
     EXPECT_TRUE(world.FindComponent<scene2d::VideoNode>());
+    {
+        // A handler without its shader makes materials that draw nothing: the pictures would not show.
+        auto* image = world.FindComponent<scene2d::ImageNode>();
+        auto* scroll = world.FindComponent<scene2d::ImageScrollNode>();
+        ASSERT_TRUE(image && scroll);
+        ASSERT_TRUE(image->_shader);
+        EXPECT_EQ(image->_shader->Name(), "Scene2D/Image");
+        ASSERT_TRUE(scroll->_shader);
+        EXPECT_EQ(scroll->_shader->Name(), "Scene2D/ImageScroll");
+        EXPECT_EQ(scroll->_imageNode.Get(), image);
+        EXPECT_TRUE(world.FindComponent<scene2d::VideoNode>()->_shader);
+        EXPECT_TRUE(world.FindComponent<scene2d::SpineNode>()->_shader);
+        EXPECT_TRUE(world.FindComponent<scene2d::DragonbonesNode>()->_shader);
+        EXPECT_TRUE(world.FindComponent<scene2d::BreathNode>()->_shader);
+    }
     auto* transitions = world.FindComponent<scene2d::SceneTransitions>();
     ASSERT_TRUE(transitions);
     for (const auto* overlay : {&transitions->_fadeTransition, &transitions->_maskTransition,
