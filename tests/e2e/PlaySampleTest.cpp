@@ -240,8 +240,7 @@ TEST_F(PlaySampleTest, ThePaidChoiceIsBoughtOnceAndTheNextLaunchResumesAtTheLast
     EXPECT_EQ(second.exitCode, 0) << Tail(second.log);
 }
 
-// Disabled: the quit uploads the position before the last one ("boat" while the local save holds "boat-3"), and
-// the sample's expressions ("route = boat") assign the empty variable "boat" instead of the text.
+// Disabled: the quit uploads the position before the last one ("boat" while the local save holds "boat-3").
 TEST_F(PlaySampleTest, DISABLED_TheUploadedSaveIsTheLocalOneWithTheStoryVariable) {
     PLAY_THE_FIRST_CHAPTER(first);
     std::shared_ptr<storage::SaveData> save = LocalSave();

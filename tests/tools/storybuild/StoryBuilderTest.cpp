@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "story/Chapter.h"
 #include "story/Commands.h"
 #include "story/DramaData.h"
+#include "story/ExpressionEvaluator.h"
 #include "story/Scene2DData.h"
 #include "scene2d/SceneRecords.h"
 #include "tools/sim-server/SimWorld.h"
@@ -110,6 +112,22 @@ TEST_F(BuiltSample, TheBuiltChapterReadsBackEqualToItsSource) {
     auto storedScene = storage::BinarySerializer::Deserialize(Content("scenes/ep1-ch1.bytes"));
     ASSERT_TRUE(storedScene);
     EXPECT_TRUE(testing::SameAsSource(Json(kSource / "scenes/ep1-ch1.json"), *storedScene));
+}
+
+// Each route choice stores its own name as text: the chapter's assignments quote what they assign.
+TEST_F(BuiltSample, TheRouteChoicesAssignTheirNames) {
+    auto chapter = storage::BinarySerializer::Deserialize<story::Chapter>(Content("chapters/ep1-ch1.bytes"));
+    ASSERT_TRUE(chapter);
+    std::vector<std::string> routes;
+    for (const auto& state : Items(chapter->states))
+        for (const auto& command : Items(state->commands)) {
+            auto* expression = dynamic_cast<story::commands::Expression*>(command.get());
+            if (!expression || !expression->expression) continue;
+            story::ExpressionEvaluator evaluator;
+            EXPECT_TRUE(evaluator.Execute(*expression->expression)) << *expression->expression;
+            routes.push_back(evaluator.GetValue("route"));
+        }
+    EXPECT_THAT(routes, ::testing::UnorderedElementsAre("lighthouse", "market", "boat"));
 }
 
 TEST_F(BuiltSample, TheDramaFileAndTheRemapReadBack) {
@@ -252,6 +270,24 @@ TEST(StoryBuilder, BuildingTwiceGivesTheSameFiles) {
     ASSERT_TRUE(first.ok && second.ok) << ::testing::PrintToString(first.errors);
     EXPECT_EQ(first.manifestMd5, second.manifestMd5);
     EXPECT_EQ(Bytes(folder.Path() / "a/fixture.json"), Bytes(folder.Path() / "b/fixture.json"));
+}
+
+// The English texts the stand-in server hands out cover what the player sees: the menu, the dialogs' buttons, the
+// exit question, the network error, and both lines of each local notification.
+TEST_F(BuiltSample, TheEnglishTextsHoldTheKeysThePlayerShows) {
+    std::string error;
+    auto fixture = sim::SimFixture::Load(kBuilt / "fixture.json", error);
+    ASSERT_TRUE(fixture) << error;
+    std::map<std::string, std::string> english;
+    for (const auto& entry : fixture->texts[1])
+        if (entry && entry->key && entry->text) english[*entry->key] = *entry->text;
+    for (const char* key : {"MAIN_MENU_TITLE", "BUTTON_OK", "BUTTON_CANCEL", "TXT_CONFIRM_EXIT", "NETWORK_DEFAULT_ERROR",
+                            "LOGIN_BONUS_TITLE", "LOGIN_BONUS_RUBIES_MESSAGE", "TICKET_REFILL_TITLE",
+                            "TICKET_REFILL_MESSAGE", "REMIND_USER_IN_A_WEEK_TITLE", "REMIND_USER_IN_A_WEEK"}) {
+        auto it = english.find(key);
+        EXPECT_TRUE(it != english.end() && !it->second.empty()) << "no English text for " << key;
+    }
+    EXPECT_THAT(english["LOGIN_BONUS_RUBIES_MESSAGE"], HasSubstr("{0}"));
 }
 
 }  // namespace
