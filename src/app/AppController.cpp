@@ -1188,6 +1188,7 @@ void AppController::UploadSave(std::function<void()> onFinished, bool showNetwor
         return finish();
     }
     ++uploadsInFlight_;
+    lastSentSave_ = sent;
     gameService->SaveGameProgress(
         sent,
         Guarded([this, sent, finish](server::SavePtr echo) {
@@ -1240,6 +1241,10 @@ void AppController::ProcessApplicationPause(bool paused) {
 void AppController::Quit() {
     ProcessApplicationPause(true);
     WritePendingSaves();
+    // The pause skips an upload made less than 5 minutes ago, which at the exit would leave the server one step
+    // behind the device (a choice uploads at once, the taps after it do not).
+    auto current = saveStore ? saveStore->GetSaveData() : nullptr;
+    if (current && !(uploadsInFlight_ > 0 && current->Compare(lastSentSave_.get()))) UploadSave(nullptr, false);
     platform::RoutineHost::Stop(settingsWrite_);
     if (settingsWrite_ && settings_ && !settings_->Write()) Log::Warning("App: could not write the settings");
     settingsWrite_ = {};

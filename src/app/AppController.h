@@ -208,7 +208,9 @@ public:
     // Going to the background: the "suspend" marker, a pending save and the backlog written, an upload when the
     // last is more than 5 minutes old. Coming back: the user state, the "back" advert once a chapter has started.
     void ProcessApplicationPause(bool paused);
-    // Leaving the app: the pause handling and the saves written. The caller waits while UploadInFlight.
+    // Leaving the app: the pause handling and the saves written, then the position reached is uploaded unless the
+    // last upload or the one in flight already holds it (however recent that upload was). The caller waits while
+    // UploadInFlight.
     void Quit();
     bool UploadInFlight() const { return uploadsInFlight_ > 0; }
 
@@ -340,6 +342,7 @@ private:
     platform::RoutineHandle settingsWrite_;       // the pending "cfg.dat" write
     platform::RoutineHandle minigameWait_;        // until the minigame is available again
     int uploadsInFlight_ = 0;
+    std::shared_ptr<storage::SaveData> lastSentSave_;  // the copy the latest request sent, answered or not
 };
 
 }  // namespace plotwave::app

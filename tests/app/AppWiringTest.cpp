@@ -269,6 +269,36 @@ TEST_F(WiringTest, AQuitWaitsForTheUploadInFlight) {
     EXPECT_FALSE(app->UploadInFlight());
 }
 
+TEST_F(WiringTest, AQuitUploadsThePositionReachedSinceARecentUpload) {
+    auto app = Start();
+    app->UploadSave(nullptr, false);  // a choice uploads at once
+    ASSERT_EQ(service->uploads.size(), 1u);
+    const std::string chosen = *Save(*app)->commandId;
+    jump += 60;
+    app->SaveStore()->SetCommandId("boat-3", true);  // the taps after it save deferred
+    ASSERT_TRUE(app->SaveStore()->IsSavePending());
+    app->Quit();
+    EXPECT_FALSE(app->SaveStore()->IsSavePending()) << "the deferred save is written first";
+    ASSERT_EQ(service->uploads.size(), 2u) << "the quit uploads although the last upload is a minute old";
+    EXPECT_EQ(service->uploads[1]->commandId, "boat-3") << "not the position of the choice, '" << chosen << "'";
+
+    app->Quit();
+    EXPECT_EQ(service->uploads.size(), 2u) << "the same position is not sent again";
+}
+
+TEST_F(WiringTest, AQuitDoesNotSendAgainThePositionOfTheUploadInFlight) {
+    auto app = Start();
+    service->holdUploads = true;
+    app->Quit();  // the first pause after start uploads
+    EXPECT_EQ(service->uploads.size(), 1u) << "the request in flight carries the position";
+    Save(*app)->commandId = "w2";
+    app->Quit();
+    ASSERT_EQ(service->uploads.size(), 2u) << "one request for the new position";
+    EXPECT_EQ(service->uploads[1]->commandId, "w2");
+    for (std::size_t i = 0; i < service->heldUploads.size(); ++i) service->heldUploads[i]();
+    EXPECT_FALSE(app->UploadInFlight());
+}
+
 // ---- rewarded videos ---------------------------------------------------------------------------------------------
 
 TEST_F(WiringTest, TheVideoBonusDoesNothingWhilePausedAndSaysWhenNoNetworkIsReady) {

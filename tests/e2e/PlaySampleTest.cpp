@@ -240,7 +240,6 @@ TEST_F(PlaySampleTest, ThePaidChoiceIsBoughtOnceAndTheNextLaunchResumesAtTheLast
     EXPECT_EQ(second.exitCode, 0) << Tail(second.log);
 }
 
-// Disabled: the quit uploads the position before the last one ("boat" while the local save holds "boat-3").
 TEST_F(PlaySampleTest, DISABLED_TheUploadedSaveIsTheLocalOneWithTheStoryVariable) {
     PLAY_THE_FIRST_CHAPTER(first);
     std::shared_ptr<storage::SaveData> save = LocalSave();
@@ -255,7 +254,9 @@ TEST_F(PlaySampleTest, DISABLED_TheUploadedSaveIsTheLocalOneWithTheStoryVariable
     EXPECT_NE(uploaded.find("\"route\":\"boat\""), std::string::npos) << uploaded;
 }
 
-// Disabled: no local notification is stored ("notifications.json" is never written).
+// Disabled: no local notification is stored ("notifications.json" is never written): the sample's texts hold none
+// of "TICKET_REFILL_TITLE", "TICKET_REFILL_MESSAGE", "REMIND_USER_IN_A_WEEK_TITLE", "REMIND_USER_IN_A_WEEK", so
+// nothing is scheduled.
 TEST_F(PlaySampleTest, DISABLED_TheQuitLeavesTheLocalNotificationsStored) {
     PLAY_THE_FIRST_CHAPTER(first);
     EXPECT_TRUE(fs::exists(device_ / "data" / platform::NotificationCenter::kFileName)) << "no notifications written";
