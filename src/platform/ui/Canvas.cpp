@@ -57,6 +57,13 @@ Vector2 Canvas::ScreenSize() const {
 
 Vector2 Canvas::RootSize() const { return ScreenSize() / scaleFactor_; }
 
+float Canvas::PixelsPerWorldUnit() const {
+    if (renderMode_ != RenderMode::WorldSpace) return 1;
+    Camera* camera = DrawingCamera();
+    if (!camera || !(camera->view.orthographicSize > 0)) return 1;
+    return static_cast<float>(camera->PixelHeight()) / (2 * camera->view.orthographicSize);
+}
+
 RectTransform& Canvas::Rect() const { return RectOf(Owner()); }
 
 void Canvas::OnCreated() { Rect().rootCanvas_ = this; }

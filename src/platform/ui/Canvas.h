@@ -56,6 +56,9 @@ public:
     // Whether the canvas places its root rectangle over the screen (screen-space modes).
     bool PlacesItsRect() const { return renderMode_ != RenderMode::WorldSpace; }
     Vector2 RootSize() const;
+    // Screen pixels per unit of the canvas's world space: 1 for screen-space canvases (their units are pixels),
+    // the drawing camera's pixels per world unit for a world-space one.
+    float PixelsPerWorldUnit() const;
     RectTransform& Rect() const;
 
     // The draw list of the last late update (or Rebuild).

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/text/GlyphAtlas.h"
+#include "platform/ui/Canvas.h"
 
 namespace plotwave::platform::ui {
 namespace {
@@ -384,8 +385,15 @@ void Text::PopulateGlyphs(DrawList& list, const Shaped& shaped, const FontLibrar
     const float lineHeight = Metrics().LineHeight(size, fontStyle) * lineSpacing;
     const FontFace* primary = fonts.Primary(fontStyle);
     const float ascender = primary ? primary->Metrics(size).ascender : size;
+    // A world-space canvas's scale is in world units: its camera turns them into screen pixels.
+    float pixelsPerUnit = 1;
+    for (const Canvas* canvas = Rect().GetCanvas(); canvas;) {
+        pixelsPerUnit = canvas->PixelsPerWorldUnit();
+        const SceneObject* above = canvas->Owner().Parent();
+        canvas = above ? above->GetComponentInParent<Canvas>() : nullptr;
+    }
     auto pixelSizeOf = [&](const TextRun& run) {
-        return std::clamp(static_cast<int>(std::lround(run.size * std::abs(scale.y))), 1, 256);
+        return std::clamp(static_cast<int>(std::lround(run.size * std::abs(scale.y) * pixelsPerUnit)), 1, 256);
     };
     // Place every glyph first: an atlas that grows repacks, so UVs are taken only once all are in.
     for (const TextRun& run : shaped.runs) {

@@ -8,8 +8,10 @@
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/GlDevice.h"
 #include "platform/render/RecordingDevice.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Screenshot.h"
 #include "platform/text/GlyphAtlas.h"
 #include "platform/ui/Canvas.h"
@@ -80,6 +82,28 @@ TEST(CanvasDrawingTest, TextsDrawGlyphsFromTheAtlasOfEachSize) {
     EXPECT_EQ(pass.draws[1].TextureOf("_MainTex"), GlyphAtlas::For(24).Texture());
     EXPECT_EQ(pass.draws[0].indexCount, 12u) << "\"H\" and \"i\"; the space draws nothing";
     EXPECT_EQ(pass.draws[1].indexCount, 6u);
+}
+
+TEST(CanvasDrawingTest, TextsOnAWorldSpaceCanvasUseTheAtlasOfTheirSizeThroughTheCamera) {
+    Screen screen;
+    RecordingDevice device;
+    SceneObject* eye = World::Current().CreateObject("Eye");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->view.targetTexture = RenderTexture::Create(100, 50);
+    camera->view.orthographicSize = 5;  // 5 pixels per world unit
+    screen.canvas->SetRenderMode(RenderMode::WorldSpace);
+    screen.canvas->worldCamera = camera;
+    RectOf(*screen.root).SetSizeDelta({200, 100});
+    RectOf(*screen.root).SetLocalScale({0.1f, 0.1f, 1});  // a 20-unit text is 2 world units, 10 pixels
+    Text* text = screen.Box<Text>("t", 0, 0, 64, 64, {1, 1, 1, 1});
+    text->fontSize = 20;
+    text->SetText("Hi");
+    screen.canvas->Refresh();
+    screen.canvas->Draw(device);
+    ASSERT_EQ(device.Renders().size(), 1u);
+    ASSERT_EQ(device.Renders()[0].draws.size(), 1u);
+    EXPECT_EQ(device.Renders()[0].draws[0].TextureOf("_MainTex"), GlyphAtlas::For(10).Texture())
+        << "glyphs are rasterised at the pixels they cover, not at the canvas's world units";
 }
 
 class CanvasPixelsTest : public ::testing::Test {
