@@ -240,7 +240,7 @@ TEST_F(PlaySampleTest, ThePaidChoiceIsBoughtOnceAndTheNextLaunchResumesAtTheLast
     EXPECT_EQ(second.exitCode, 0) << Tail(second.log);
 }
 
-TEST_F(PlaySampleTest, DISABLED_TheUploadedSaveIsTheLocalOneWithTheStoryVariable) {
+TEST_F(PlaySampleTest, TheUploadedSaveIsTheLocalOneWithTheStoryVariable) {
     PLAY_THE_FIRST_CHAPTER(first);
     std::shared_ptr<storage::SaveData> save = LocalSave();
     ASSERT_TRUE(save && save->commandId);
@@ -254,15 +254,12 @@ TEST_F(PlaySampleTest, DISABLED_TheUploadedSaveIsTheLocalOneWithTheStoryVariable
     EXPECT_NE(uploaded.find("\"route\":\"boat\""), std::string::npos) << uploaded;
 }
 
-// Disabled: no local notification is stored ("notifications.json" is never written): the sample's texts hold none
-// of "TICKET_REFILL_TITLE", "TICKET_REFILL_MESSAGE", "REMIND_USER_IN_A_WEEK_TITLE", "REMIND_USER_IN_A_WEEK", so
-// nothing is scheduled.
-TEST_F(PlaySampleTest, DISABLED_TheQuitLeavesTheLocalNotificationsStored) {
+TEST_F(PlaySampleTest, TheQuitLeavesTheLocalNotificationsStored) {
     PLAY_THE_FIRST_CHAPTER(first);
     EXPECT_TRUE(fs::exists(device_ / "data" / platform::NotificationCenter::kFileName)) << "no notifications written";
 }
 
-// Disabled: the image nodes draw nothing under the app's main camera (the sign's text does), and the login bonus
+// Disabled: the login bonus
 // logs "Login bonus: tickets bonus not implemented".
 TEST_F(PlaySampleTest, DISABLED_TheSceneIsDrawnUnderTheFirstLineAndTheLogHoldsNoError) {
     PLAY_THE_FIRST_CHAPTER(first);
@@ -337,7 +334,7 @@ TEST_F(PlaySampleTest, AKillRightAfterATapResumesAtTheLastPositionWritten) {
          {{"do", "tap"}, {"path", "Menu/Dialogs/Confirm/Ok"}},
          {{"do", "quit"}, {"by", "app"}}}));
     EXPECT_EQ(resumed.exitCode, 0) << Tail(resumed.log);
-    // The free choice cost nothing (its variable: DISABLED_TheUploadedSaveIsTheLocalOneWithTheStoryVariable).
+    // The free choice cost nothing (its variable: TheUploadedSaveIsTheLocalOneWithTheStoryVariable).
     ASSERT_TRUE(Account());
     EXPECT_EQ(Account()->status.ruby, rubiesBefore);
     EXPECT_EQ(CallsWith("080002"), 0) << "the free choice was bought";
