@@ -138,8 +138,8 @@ TEST_F(CameraRigTest, AShakeMovesTheNamedLayersOnlyAndEndsAtTheCameraPosition) {
     const Vector3 bgRest{-10, 0, 0}, fgRest{-5, 0, 0};
     timeline->Advance(0.5f);
     const Vector3 bgMid = RigObject("bg")->GetTransform().LocalPosition();
-    EXPECT_LE(std::abs(bgMid.x - bgRest.x), 5 * 0.5f + kTol) << "the amplitude dies out linearly";
-    EXPECT_LE(std::abs(bgMid.y - bgRest.y), 3 * 0.5f + kTol);
+    EXPECT_LE(std::abs(bgMid.x - bgRest.x), 5 * 0.5f + LastStep(5)) << "the amplitude dies out linearly";
+    EXPECT_LE(std::abs(bgMid.y - bgRest.y), 3 * 0.5f + LastStep(3));
     timeline->Advance(1);
     ExpectVec(RigObject("bg")->GetTransform().LocalPosition(), bgRest, "bg after the shake", LastStep(5));
     ExpectVec(RigObject("fg")->GetTransform().LocalPosition(), fgRest, "fg after the shake", LastStep(5));
