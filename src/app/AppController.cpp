@@ -770,15 +770,7 @@ void AppController::SetupResourcesProvider(std::string package, std::function<vo
         Guarded([cacheFolder, onFinished](std::vector<server::ResourceFile> files) {
             std::vector<resources::ManifestEntry> entries;
             entries.reserve(files.size());
-            for (auto& file : files) {
-                resources::ManifestEntry entry;
-                entry.name = std::move(file.name);
-                entry.md5 = std::move(file.hash);
-                entry.url = std::move(file.url);
-                entry.encryptionKey = std::move(file.key);
-                entry.sizeKb = file.sizeKb;
-                entries.push_back(std::move(entry));
-            }
+            for (auto& file : files) entries.push_back(server::ToManifestEntry(std::move(file)));
             auto provider = std::make_shared<resources::ManifestResourceProvider>(std::move(entries), true,
                                                                                   cacheFolder, std::nullopt);
             provider->Cleanup(nullptr);

@@ -90,13 +90,7 @@ std::shared_ptr<resources::ManifestResourceProvider> ResourceListProvider(const 
     entries.reserve(files.size());
     for (const auto& file : files) {
         if (!IsHexDigest(file.hash) || !IsWebAddress(file.url)) continue;
-        resources::ManifestEntry entry;
-        entry.name = file.name;
-        entry.md5 = file.hash;
-        entry.url = file.url;
-        entry.encryptionKey = file.key;
-        entry.sizeKb = file.sizeKb;
-        entries.push_back(std::move(entry));
+        entries.push_back(ToManifestEntry(file));
     }
     return std::make_shared<resources::ManifestResourceProvider>(std::move(entries), true, std::nullopt,
                                                                  std::nullopt);
@@ -397,5 +391,15 @@ void GameService::ConvertSaveData(const ServerSaveRecord& record, storage::Text 
 }
 
 std::int32_t GameService::UploadCounter() const { return state_->uploadCounter; }
+
+resources::ManifestEntry ToManifestEntry(ResourceFile file) {
+    resources::ManifestEntry entry;
+    entry.name = std::move(file.name);
+    entry.md5 = std::move(file.hash);
+    entry.url = std::move(file.url);
+    entry.encryptionKey = std::move(file.key);
+    entry.sizeKb = file.sizeKb;
+    return entry;
+}
 
 }  // namespace plotwave::server

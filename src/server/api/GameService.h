@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/ManifestEntry.h"
 #include "server/api/ApiClient.h"
 #include "server/api/SaveConversion.h"
 #include "storage/OrderedMap.h"
@@ -104,6 +105,9 @@ struct ResourceFile {
     std::string key;  // the content store's customer key; may be empty
     std::int32_t sizeKb = 0;
 };
+
+// The resource provider's entry of one file of the server's list.
+resources::ManifestEntry ToManifestEntry(ResourceFile file);
 
 using TextMap = storage::OrderedMap<std::string, std::string>;
 using ConstantsMap = storage::OrderedMap<std::string, std::string>;

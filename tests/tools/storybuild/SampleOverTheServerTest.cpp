@@ -29,15 +29,7 @@ using server::testing::ServiceHarness;
 // The entries the app gives its provider: the list's name, hash, address, key and size.
 std::vector<resources::ManifestEntry> EntriesOf(const std::vector<server::ResourceFile>& files) {
     std::vector<resources::ManifestEntry> entries;
-    for (const auto& file : files) {
-        resources::ManifestEntry entry;
-        entry.name = file.name;
-        entry.md5 = file.hash;
-        entry.url = file.url;
-        entry.encryptionKey = file.key;
-        entry.sizeKb = file.sizeKb;
-        entries.push_back(std::move(entry));
-    }
+    for (const auto& file : files) entries.push_back(server::ToManifestEntry(file));
     return entries;
 }
 
