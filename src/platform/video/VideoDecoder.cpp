@@ -9,7 +9,9 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/avstring.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -21,6 +23,46 @@ namespace {
 constexpr int kMemoryIoBuffer = 32 * 1024;
 constexpr int kMaxSoundRate = 384000;
 constexpr int kMaxSoundChannels = 64;
+
+// What a story's videos come in: MP4 or WebM, with the usual picture and sound codecs. FFmpeg's other demuxers and
+// decoders (still pictures, old or rare formats) never read our bytes, so a file that only claims to be a video
+// cannot reach their far less travelled code.
+constexpr const char* kPlayableFormats = "mov,mp4,matroska,webm";
+constexpr const char* kPlayableCodecs =
+    "h264,hevc,mpeg4,vp8,vp9,av1,libdav1d,libvpx,libvpx-vp9,aac,aac_fixed,mp3,mp3float,opus,libopus,vorbis,"
+    "libvorbis,flac,alac,pcm_s16le,pcm_f32le";
+
+// Room past a converted frame for the scaler's last row: its vector code stores whole blocks of pixels.
+constexpr size_t kScaleSlack = 256;
+
+// The planes of `frame` from their last row up (a palette stays as it is).
+bool FlipVertically(const AVFrame& frame, const uint8_t* rows[4], int strides[4]) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (!format || (format->flags & AV_PIX_FMT_FLAG_HWACCEL)) return false;
+    const int planes = av_pix_fmt_count_planes(static_cast<AVPixelFormat>(frame.format));
+    if (planes < 1 || planes > 4) return false;
+    for (int plane = 0; plane < 4; ++plane) {
+        rows[plane] = frame.data[plane];
+        strides[plane] = frame.linesize[plane];
+    }
+    for (int plane = 0; plane < planes; ++plane) {
+        if (!frame.data[plane]) return false;
+        const bool chroma = plane == 1 || plane == 2;
+        const int height = chroma ? AV_CEIL_RSHIFT(frame.height, format->log2_chroma_h) : frame.height;
+        rows[plane] = frame.data[plane] + static_cast<std::ptrdiff_t>(height - 1) * frame.linesize[plane];
+        strides[plane] = -frame.linesize[plane];
+    }
+    return true;
+}
+
+bool IsPlayableCodec(const AVCodec& decoder) { return av_match_list(decoder.name, kPlayableCodecs, ',') > 0; }
+
+// Limits what the format context may open, before it reads a byte.
+bool LimitFormats(AVFormatContext& format) {
+    format.format_whitelist = av_strdup(kPlayableFormats);
+    format.codec_whitelist = av_strdup(kPlayableCodecs);
+    return format.format_whitelist && format.codec_whitelist;
+}
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -66,7 +108,9 @@ bool VideoDecoder::Open(const std::string& source, std::string& error, const std
     Close();
     abort_ = abort;
     format_ = avformat_alloc_context();
-    if (!format_) {
+    if (!format_ || !LimitFormats(*format_)) {
+        avformat_free_context(format_);
+        format_ = nullptr;
         error = "out of memory";
         return false;
     }
@@ -117,7 +161,9 @@ bool VideoDecoder::OpenMemory(std::span<const uint8_t> bytes, std::string& error
                                             &VideoDecoder::SeekMemory)
                        : nullptr;
     format_ = memoryIo_ ? avformat_alloc_context() : nullptr;
-    if (!format_) {
+    if (!format_ || !LimitFormats(*format_)) {
+        avformat_free_context(format_);
+        format_ = nullptr;
         if (!memoryIo_) av_free(buffer);
         error = "out of memory";
         return false;
@@ -144,6 +190,11 @@ bool VideoDecoder::OpenStream(std::string& error) {
         stream_ = -1;
         return false;
     }
+    if (!IsPlayableCodec(*decoder)) {
+        error = std::string("unsupported video codec ") + decoder->name;
+        stream_ = -1;
+        return false;
+    }
     const AVStream* stream = format_->streams[stream_];
     const AVCodecParameters* parameters = stream->codecpar;
     if (parameters->width < 1 || parameters->height < 1 || parameters->width > kMaxSide ||
@@ -160,6 +211,7 @@ bool VideoDecoder::OpenStream(std::string& error) {
         return false;
     }
     code = avcodec_parameters_to_context(codec_, parameters);
+    codec_->thread_count = decodingThreads_;
     if (code >= 0) code = avcodec_open2(codec_, decoder, nullptr);
     if (code < 0) {
         error = "cannot decode the video: " + ErrorText(code);
@@ -258,13 +310,22 @@ bool VideoDecoder::Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, st
         error = "unsupported picture format";
         return false;
     }
+    // The texture keeps the bottom row first: the source is read from its last row up, and the output written top
+    // down. The scaler's vector code may write past the end of a row; each row's spill lands on the next row,
+    // written after it, and the last one's in slack past the frame, dropped again (the capacity stays for the next
+    // frame).
+    const uint8_t* rows[4] = {};
+    int rowStrides[4] = {};
+    if (!FlipVertically(*source, rows, rowStrides)) {
+        av_frame_unref(source);
+        error = "unsupported picture format";
+        return false;
+    }
+    rgba.resize(FrameBytes() + kScaleSlack);
+    uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {width_ * 4, 0, 0, 0};
+    sws_scale(scaler_, rows, rowStrides, 0, source->height, planes, strides);
     rgba.resize(FrameBytes());
-    const int stride = width_ * 4;
-    // Written from the last row up: the texture keeps the bottom row first.
-    uint8_t* planes[4] = {rgba.data() + static_cast<size_t>(height_ - 1) * static_cast<size_t>(stride), nullptr,
-                          nullptr, nullptr};
-    const int strides[4] = {-stride, 0, 0, 0};
-    sws_scale(scaler_, source->data, source->linesize, 0, source->height, planes, strides);
     av_frame_unref(source);
     return true;
 }
@@ -324,6 +385,10 @@ bool VideoDecoder::OpenSound(int rate, std::string& error) {
         error = "no decoder for the sound";
         return false;
     }
+    if (!IsPlayableCodec(*decoder)) {
+        error = std::string("unsupported sound codec ") + decoder->name;
+        return false;
+    }
     soundCodec_ = avcodec_alloc_context3(decoder);
     soundFrame_ = av_frame_alloc();
     if (!soundCodec_ || !soundFrame_) {
@@ -376,16 +441,25 @@ void VideoDecoder::DecodeSound(const AVPacket* packet) {
         av_frame_unref(soundFrame_);
         if (!converted) break;
     }
-    if (packet || !resampler_) return;
-    // The end: what the resampler still holds.
-    const int left = swr_get_out_samples(resampler_, 0);
-    if (left <= 0) return;
-    const size_t at = sound_.size();
-    sound_.resize(at + static_cast<size_t>(left) * 2);
-    auto* out = reinterpret_cast<uint8_t*>(sound_.data() + at);
-    const int got = swr_convert(resampler_, &out, left, nullptr, 0);
-    sound_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
-    soundFrames_ += std::max(got, 0);
+    if (!packet && resampler_) {
+        // The end: what the resampler still holds.
+        const int left = swr_get_out_samples(resampler_, 0);
+        if (left > 0) {
+            const size_t at = sound_.size();
+            sound_.resize(at + static_cast<size_t>(left) * 2);
+            auto* out = reinterpret_cast<uint8_t*>(sound_.data() + at);
+            const int got = swr_convert(resampler_, &out, left, nullptr, 0);
+            sound_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
+            soundFrames_ += std::max(got, 0);
+        }
+    }
+    BoundSound();
+}
+
+void VideoDecoder::BoundSound() {
+    // Not taken for this long: the pictures are far behind (or the times are hostile); the rest is dropped.
+    const auto maxAhead = static_cast<size_t>(kMaxSoundAhead * soundRate_);
+    if (sound_.size() / 2 > maxAhead) sound_.resize(maxAhead * 2);
 }
 
 bool VideoDecoder::ConvertSound(const AVFrame& frame) {
@@ -460,8 +534,7 @@ bool VideoDecoder::ConvertSound(const AVFrame& frame) {
                  sound_.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(dropped) * 2));
     sound_.resize(at + static_cast<size_t>(got - dropped) * 2);
     soundFrames_ += got - dropped;
-    // Not taken for this long: the pictures are far behind (or the times are hostile); the rest is dropped.
-    if (static_cast<int64_t>(sound_.size() / 2) > maxAhead) sound_.resize(static_cast<size_t>(maxAhead) * 2);
+    BoundSound();
     return true;
 }
 

@@ -7,8 +7,10 @@
 // Outside data: a picture size outside 1..kMaxSide is refused before anything is allocated, and a stream whose
 // pictures change size mid-way is scaled to the size it opened with, so a frame never outgrows its buffer. A sound
 // that cannot be decoded says so once and leaves the pictures alone; sound more than kMaxSoundAhead seconds ahead
-// of the pictures, or a gap of more than that in its times, is cut to that.
+// of the pictures, or a gap of more than that in its times, is cut to that. Only MP4 and WebM containers with the
+// usual video and sound codecs are read; anything else is refused when it opens.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +54,9 @@ public:
     // Opens a path or an address and its best picture stream; false with `error` set. While `abort` (optional)
     // reads true, network waits give up, so another thread can stop a slow open or read.
     bool Open(const std::string& source, std::string& error, const std::atomic<bool>* abort = nullptr);
+    // Pictures decoded side by side by libavcodec's own threads (frame threading: more pictures in flight, each
+    // still in order); 1 unless set, for the next Open.
+    void SetDecodingThreads(int count) { decodingThreads_ = std::max(count, 1); }
     // The same over bytes in memory, which must outlive the decoder.
     bool OpenMemory(std::span<const uint8_t> bytes, std::string& error);
 
@@ -97,6 +102,7 @@ private:
     void DecodeSound(const AVPacket* packet);
     bool ConvertSound(const AVFrame& frame);
     void SoundFailed(const std::string& why);
+    void BoundSound();
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
@@ -127,6 +133,7 @@ private:
     int resamplerInChannels_ = 0;
     int64_t soundFrames_ = 0;  // output frames since the first picture
     std::vector<float> sound_;
+    int decodingThreads_ = 1;
     std::string soundError_;
     bool soundErrorSaid_ = false;
 

@@ -23,6 +23,9 @@ namespace plotwave::platform {
 // which feeds it to the mixer.
 struct VideoPlayer::Decoding {
     static constexpr size_t kQueuedPictures = 2;
+    // The decoder's own threads: with the converting thread beside it, one decoding thread alone runs well below
+    // its rate on an idle core (the two share the memory bus), and a second keeps the pictures coming.
+    static constexpr int kDecodingThreads = 2;
 
     struct Frame {
         std::vector<uint8_t> rgba;
@@ -77,6 +80,7 @@ void VideoPlayer::Decoding::HandOverSound(const std::vector<float>& samples) {
 
 void VideoPlayer::Decoding::Read() {
     std::string failure;
+    decoder.SetDecodingThreads(kDecodingThreads);
     if (!decoder.Open(source, failure, &abort)) {
         std::lock_guard lock(mutex);
         error = failure;

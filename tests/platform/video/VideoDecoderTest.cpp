@@ -37,6 +37,25 @@ TEST(VideoDecoderTest, FramesComeAsUprightRgbaWithTheirTimes) {
     EXPECT_NEAR(time, 0, 1e-6);
 }
 
+TEST(VideoDecoderTest, ANarrowPictureKeepsEveryRowInPlace) {
+    PLOTWAVE_CLIP_OR_SKIP(clip, "narrow.mp4");
+    VideoDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.Open(clip, error)) << error;
+    std::vector<uint8_t> rgba;
+    double time = 0;
+    ASSERT_EQ(decoder.Next(rgba, time, error), VideoDecoder::Result::Frame) << error;
+    ASSERT_EQ(rgba.size(), 6u * 4 * 4);
+    for (size_t y = 0; y < 4; ++y) {
+        for (size_t x = 0; x < 6; ++x) {
+            const uint8_t* pixel = &rgba[(y * 6 + x) * 4];
+            const bool blue = y < 2;  // the bottom half, first
+            EXPECT_GT(pixel[blue ? 2 : 0], 180) << x << "," << y;
+            EXPECT_LT(pixel[blue ? 0 : 2], 80) << x << "," << y;
+        }
+    }
+}
+
 TEST(VideoDecoderTest, BytesInMemoryDecodeLikeTheFile) {
     PLOTWAVE_CLIP_OR_SKIP(clip, "red.mp4");
     const auto bytes = Files::Read(clip);
@@ -64,6 +83,9 @@ TEST(VideoDecoderTest, DamagedOrOversizedInputIsRefusedWithAReason) {
     };
     std::vector<uint8_t> garbage(4096);
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+    // A still picture FFmpeg could read as a one-frame video: not a format a story video comes in.
+    const auto picture = Files::Read(std::string(PLOTWAVE_FIXTURES_DIR) + "/images/pattern-8x8.png");
+    ASSERT_TRUE(picture);
     std::vector<uint8_t> flipped = *whole;
     for (size_t i = flipped.size() / 2; i < flipped.size(); ++i) flipped[i] ^= 0x5a;
     const std::vector<Case> cases = {
@@ -72,6 +94,7 @@ TEST(VideoDecoderTest, DamagedOrOversizedInputIsRefusedWithAReason) {
         {"cut to a tenth", std::vector<uint8_t>(whole->begin(), whole->begin() + whole->size() / 10), ""},
         {"wider than the cap", *wideBytes, "unsupported picture size 8200x16"},
         {"corrupt second half", flipped, ""},
+        {"a PNG picture", *picture, "cannot read"},
     };
     for (const Case& c : cases) {
         VideoDecoder decoder;
