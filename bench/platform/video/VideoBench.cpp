@@ -6,9 +6,9 @@
 //   BM_EnginePlayerDecodeWithSound   the same pictures with a stereo sound, which the player also decodes,
 //                             resamples and feeds to a mixer (not a target: what the sound costs)
 //   BM_TakeFrameIntoTexture   one frame step with a new frame waiting; target under 1 ms
-//   BM_ConvertPicture         the RGBA conversion of one decoded 1280 x 720 picture on one thread, alone (not a
-//                             target: what the player's converting thread spends per frame when nothing competes;
-//                             the player's rate is bounded by its decoding thread, not by this)
+//   BM_ConvertPicture         the RGBA conversion of one decoded 1280 x 720 picture on the thread that decoded
+//                             it (not a target: what a conversion costs with the picture still in the cache; the
+//                             player converts pictures decoded on other cores, which takes longer: it runs two)
 // Compare the "frames/s" counters of the first two (and the third).
 #include <benchmark/benchmark.h>
 

@@ -85,8 +85,7 @@ VideoDecoder::~VideoDecoder() { Close(); }
 
 void VideoDecoder::Close() {
     CloseSound();
-    sws_freeContext(scaler_);
-    scaler_ = nullptr;
+    scaler_.Reset();
     av_packet_free(&packet_);
     av_frame_free(&frame_);
     avcodec_free_context(&codec_);
@@ -292,7 +291,17 @@ VideoDecoder::Result VideoDecoder::NextPicture(VideoPicture& picture, std::strin
     return Result::Frame;
 }
 
+void VideoScaler::Reset() {
+    sws_freeContext(context_);
+    context_ = nullptr;
+}
+
 bool VideoDecoder::Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, std::string& error) {
+    return Convert(picture, rgba, error, scaler_);
+}
+
+bool VideoDecoder::Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, std::string& error,
+                           VideoScaler& scaler) const {
     AVFrame* source = picture.frame_;
     if (!source || !source->data[0]) {
         error = "no picture";
@@ -303,9 +312,10 @@ bool VideoDecoder::Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, st
         error = "unsupported picture size";
         return false;
     }
-    scaler_ = sws_getCachedContext(scaler_, source->width, source->height, static_cast<AVPixelFormat>(source->format),
-                                   width_, height_, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler_) {
+    scaler.context_ =
+        sws_getCachedContext(scaler.context_, source->width, source->height, static_cast<AVPixelFormat>(source->format),
+                             width_, height_, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler.context_) {
         av_frame_unref(source);
         error = "unsupported picture format";
         return false;
@@ -324,7 +334,7 @@ bool VideoDecoder::Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, st
     rgba.resize(FrameBytes() + kScaleSlack);
     uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {width_ * 4, 0, 0, 0};
-    sws_scale(scaler_, rows, rowStrides, 0, source->height, planes, strides);
+    sws_scale(scaler.context_, rows, rowStrides, 0, source->height, planes, strides);
     rgba.resize(FrameBytes());
     av_frame_unref(source);
     return true;

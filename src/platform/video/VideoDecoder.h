@@ -42,6 +42,20 @@ private:
     AVFrame* frame_;
 };
 
+// What converting pictures needs between one picture and the next; each converting thread keeps its own.
+class VideoScaler {
+public:
+    VideoScaler() = default;
+    ~VideoScaler() { Reset(); }
+    VideoScaler(const VideoScaler&) = delete;
+    VideoScaler& operator=(const VideoScaler&) = delete;
+    void Reset();
+
+private:
+    friend class VideoDecoder;
+    SwsContext* context_ = nullptr;
+};
+
 class VideoDecoder {
 public:
     static constexpr int kMaxSide = 8192;
@@ -74,6 +88,9 @@ public:
     // conversion into `rgba` (which empties the picture). A conversion failure says why in `error`.
     Result NextPicture(VideoPicture& picture, std::string& error);
     bool Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, std::string& error);
+    // The conversion with the caller's scaler: several threads may convert pictures at once, one scaler each,
+    // while another decodes.
+    bool Convert(VideoPicture& picture, std::vector<uint8_t>& rgba, std::string& error, VideoScaler& scaler) const;
     // Back to the first picture; false when the stream cannot seek.
     bool Rewind();
     // Decodes the next picture without converting it (benchmarks compare against this).
@@ -110,7 +127,7 @@ private:
     VideoPicture picture_;  // Next()'s own
     AVPacket* packet_ = nullptr;
     AVIOContext* memoryIo_ = nullptr;
-    SwsContext* scaler_ = nullptr;
+    VideoScaler scaler_;  // Convert()'s own
     std::span<const uint8_t> memory_;
     int64_t memoryPosition_ = 0;
     int stream_ = -1;

@@ -17,15 +17,20 @@
 
 namespace plotwave::platform {
 
-// What the two decoder threads and the main thread share; the fields below `mutex` only under it. The decoding
-// thread reads pictures ahead into `pictures`; the converting thread turns them into RGBA frames in `queue`, so
+// What the decoder's threads and the main thread share; the fields below `mutex` only under it. The reading
+// thread reads pictures ahead into `pictures`; the converting threads turn them into RGBA frames in `queue`, so
 // decoding and conversion overlap. The sound decoded along with the pictures waits in `sound` for the main thread,
 // which feeds it to the mixer.
+//
+// A picture decoded on one core and converted on another converts at about half the speed of one still in the
+// decoding core's cache, and decoding beside the conversion runs slower than decoding alone; with one thread for
+// each an HD video plays well below the rate libavcodec decodes it at on its own. So two threads convert pictures
+// side by side (each takes the next picture and hands its frame on in the order taken), and libavcodec decodes
+// with three threads of its own to keep them fed.
 struct VideoPlayer::Decoding {
     static constexpr size_t kQueuedPictures = 2;
-    // The decoder's own threads: with the converting thread beside it, one decoding thread alone runs well below
-    // its rate on an idle core (the two share the memory bus), and a second keeps the pictures coming.
-    static constexpr int kDecodingThreads = 2;
+    static constexpr int kDecodingThreads = 3;
+    static constexpr int kConvertingThreads = 2;
 
     struct Frame {
         std::vector<uint8_t> rgba;
@@ -44,8 +49,8 @@ struct VideoPlayer::Decoding {
     int soundRate = 0;  // the mixer's; 0: no sound wanted
     std::atomic<bool> abort{false};
     std::thread thread;
-    std::thread converter;
-    VideoDecoder decoder;  // reading on `thread`, converting on `converter`
+    std::vector<std::thread> converters;
+    VideoDecoder decoder;  // reading on `thread`; the converting threads use only its const Convert
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -55,7 +60,9 @@ struct VideoPlayer::Decoding {
     std::vector<std::vector<uint8_t>> spare;
     uint32_t epoch = 0;         // asked for by the main thread; a new one restarts from the first frame
     bool decodeEnded = false;   // the reading thread has handed out the last picture of this epoch
-    bool converting = false;    // the converting thread holds a picture
+    int converting = 0;         // pictures held by converting threads
+    uint64_t takenPictures = 0;   // by converting threads, ever: each picture's place in the order
+    uint64_t handedPictures = 0;  // of those, handed on (or dropped) in that order
     std::optional<std::string> error;
     int width = 0;  // of every frame, once open
     int height = 0;
@@ -67,7 +74,7 @@ struct VideoPlayer::Decoding {
     void HandOverSound(const std::vector<float>& samples);
 
     // The last frame of a video that does not loop has been handed to the main thread.
-    bool Ended() const { return decodeEnded && pictures.empty() && !converting && queue.empty(); }
+    bool Ended() const { return decodeEnded && pictures.empty() && converting == 0 && queue.empty(); }
     void Read();
     void ConvertFrames();
 };
@@ -99,7 +106,7 @@ void VideoPlayer::Decoding::Read() {
         width = decoder.Width();
         height = decoder.Height();
     }
-    converter = std::thread([this] { ConvertFrames(); });
+    for (int i = 0; i < kConvertingThreads; ++i) converters.emplace_back([this] { ConvertFrames(); });
     uint32_t current = 0;
     double offset = 0;  // clock time of the start of the current pass
     double last = -1;   // media time of the last picture of this pass
@@ -215,37 +222,46 @@ void VideoPlayer::Decoding::Read() {
         abort = true;
     }
     wake.notify_all();
-    converter.join();
+    for (std::thread& converter : converters) converter.join();
 }
 
 void VideoPlayer::Decoding::ConvertFrames() {
     std::string failure;
     std::vector<uint8_t> buffer;
+    VideoScaler scaler;
     for (;;) {
         Picture next;
+        uint64_t place = 0;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [&] { return abort || (!pictures.empty() && queue.size() < kQueuedFrames); });
+            wake.wait(lock, [&] {
+                return abort || (!pictures.empty() && queue.size() + static_cast<size_t>(converting) < kQueuedFrames);
+            });
             if (abort) return;
             next = std::move(pictures.front());
             pictures.pop_front();
-            converting = true;
+            ++converting;
+            place = takenPictures++;
             if (buffer.empty() && !spare.empty()) {
                 buffer = std::move(spare.back());
                 spare.pop_back();
             }
         }
         wake.notify_all();  // room for the reading thread
-        const bool converted = decoder.Convert(*next.picture, buffer, failure);
+        const bool converted = decoder.Convert(*next.picture, buffer, failure, scaler);
         {
-            std::lock_guard lock(mutex);
-            converting = false;
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return abort || handedPictures == place; });  // a picture taken earlier first
+            if (abort) return;
+            --converting;
+            ++handedPictures;
             if (converted && next.epoch == epoch) {
                 queue.push_back({std::move(buffer), next.time, next.picture->time, next.epoch});
                 buffer.clear();
             }
             sparePictures.push_back(std::move(next.picture));
         }
+        wake.notify_all();  // the next in order, and room for another picture
     }
 }
 
