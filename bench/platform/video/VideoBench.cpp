@@ -9,7 +9,8 @@
 //   BM_ConvertPicture         the RGBA conversion of one decoded 1280 x 720 picture on the thread that decoded
 //                             it (not a target: what a conversion costs with the picture still in the cache; the
 //                             player converts pictures decoded on other cores, which takes longer: it runs two)
-// Compare the "frames/s" counters of the first two (and the third).
+// Compare the "frames/s" counters of the first two (and the third); on a shared machine, with
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true and the medians.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
