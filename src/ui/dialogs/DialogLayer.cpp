@@ -12,6 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+#include "ui/LayoutParts.h"
 #include "ui/dialogs/LoadingModalUI.h"
 #include "ui/dialogs/MenuModalUI.h"
 
@@ -22,31 +23,7 @@ using platform::Ref;
 using platform::SceneObject;
 namespace tk = platform::ui;
 
-SceneObject* Part(SceneObject& widget, std::string_view path) {
-    SceneObject* part = widget.Find(path);
-    if (!part) platform::Log::Warning("Dialogs: '" + widget.Name() + "' has no '" + std::string(path) + "'");
-    return part;
-}
-
-template <class T>
-Ref<T> PartOf(SceneObject& widget, std::string_view path) {
-    SceneObject* part = Part(widget, path);
-    T* component = part ? part->GetComponent<T>() : nullptr;
-    if (part && !component) platform::Log::Warning("Dialogs: '" + widget.Name() + "/" + std::string(path) + "' lacks its component");
-    return component;
-}
-
-// A button's taps call `handler` on the widget while both exist.
-template <class W>
-Ref<tk::Button> Wire(SceneObject& widget, std::string_view path, W* owner, void (W::*handler)()) {
-    Ref<tk::Button> button = PartOf<tk::Button>(widget, path);
-    if (button) {
-        button->onClick.AddListener([self = Ref<W>(owner), handler] {
-            if (W* w = self.Get()) (w->*handler)();
-        });
-    }
-    return button;
-}
+constexpr LayoutParts kParts("Dialogs");
 
 template <class W>
 W* Widget(SceneObject& layer, std::string_view name) {
@@ -102,53 +79,53 @@ DialogWidgets AttachDialogWidgets(SceneObject& layer) {
     DialogWidgets w;
     if (auto* m = Widget<ModalMessage>(layer, "Message")) {
         SceneObject& o = m->Owner();
-        m->_caption = PartOf<tk::Text>(o, "Caption");
-        m->_message = PartOf<tk::Text>(o, "Message");
-        m->_buttonText = PartOf<tk::Text>(o, "Ok/Text");
-        Wire(o, "Ok", m, &ModalMessage::OnOK);
+        m->_caption = kParts.Of<tk::Text>(o, "Caption");
+        m->_message = kParts.Of<tk::Text>(o, "Message");
+        m->_buttonText = kParts.Of<tk::Text>(o, "Ok/Text");
+        kParts.Wire(o, "Ok", m, &ModalMessage::OnOK);
         w.message = m;
     }
     if (auto* c = Widget<ModalConfirm>(layer, "Confirm")) {
         SceneObject& o = c->Owner();
-        c->_caption = PartOf<tk::Text>(o, "Caption");
-        c->_message = PartOf<tk::Text>(o, "Message");
-        c->_confirmText = PartOf<tk::Text>(o, "Ok/Text");
-        c->_cancelText = PartOf<tk::Text>(o, "Cancel/Text");
-        Wire(o, "Ok", c, &ModalConfirm::OnOK);
-        Wire(o, "Cancel", c, &ModalConfirm::OnCancel);
+        c->_caption = kParts.Of<tk::Text>(o, "Caption");
+        c->_message = kParts.Of<tk::Text>(o, "Message");
+        c->_confirmText = kParts.Of<tk::Text>(o, "Ok/Text");
+        c->_cancelText = kParts.Of<tk::Text>(o, "Cancel/Text");
+        kParts.Wire(o, "Ok", c, &ModalConfirm::OnOK);
+        kParts.Wire(o, "Cancel", c, &ModalConfirm::OnCancel);
         w.confirm = c;
     }
     if (auto* i = Widget<ModalInput>(layer, "Input")) {
         SceneObject& o = i->Owner();
-        i->_message = PartOf<tk::Text>(o, "Message");
-        i->_inputField = PartOf<tk::InputField>(o, "Field");
-        if (i->_inputField && !i->_inputField->textComponent) i->_inputField->textComponent = PartOf<tk::Text>(o, "Field/Text");
-        i->_buttonText = PartOf<tk::Text>(o, "Ok/Text");
-        Wire(o, "Ok", i, &ModalInput::OnOK);
-        i->_closeBtn = Wire(o, "Close", i, &ModalInput::OnClose);
-        i->_backBtn = Wire(o, "Back", i, &ModalInput::OnClose);
+        i->_message = kParts.Of<tk::Text>(o, "Message");
+        i->_inputField = kParts.Of<tk::InputField>(o, "Field");
+        if (i->_inputField && !i->_inputField->textComponent) i->_inputField->textComponent = kParts.Of<tk::Text>(o, "Field/Text");
+        i->_buttonText = kParts.Of<tk::Text>(o, "Ok/Text");
+        kParts.Wire(o, "Ok", i, &ModalInput::OnOK);
+        i->_closeBtn = kParts.Wire(o, "Close", i, &ModalInput::OnClose);
+        i->_backBtn = kParts.Wire(o, "Back", i, &ModalInput::OnClose);
         w.input = i;
     }
     if (auto* l = Widget<ModalList>(layer, "List")) {
         SceneObject& o = l->Owner();
-        l->_message = PartOf<tk::Text>(o, "Message");
-        if (SceneObject* box = Part(o, "Dropdown")) {
+        l->_message = kParts.Of<tk::Text>(o, "Message");
+        if (SceneObject* box = kParts.Find(o, "Dropdown")) {
             tk::Dropdown* dropdown = box->AddComponent<tk::Dropdown>();
             if (SceneObject* label = box->FindChild("Label")) dropdown->captionText = label->GetComponent<tk::Text>();
             MakeDropdownList(*dropdown);
             l->_dropDown = dropdown;
         }
-        l->_buttonText = PartOf<tk::Text>(o, "Ok/Text");
-        Wire(o, "Ok", l, &ModalList::OnOK);
-        l->_closeBtn = Wire(o, "Close", l, &ModalList::OnClose);
-        l->_backBtn = Wire(o, "Back", l, &ModalList::OnClose);
+        l->_buttonText = kParts.Of<tk::Text>(o, "Ok/Text");
+        kParts.Wire(o, "Ok", l, &ModalList::OnOK);
+        l->_closeBtn = kParts.Wire(o, "Close", l, &ModalList::OnClose);
+        l->_backBtn = kParts.Wire(o, "Back", l, &ModalList::OnClose);
         w.list = l;
     }
     auto notEnough = [](ModalNotEnoughRuby& n) {
         SceneObject& o = n.Owner();
-        n._message = PartOf<tk::Text>(o, "Message");
-        n._buttonText = PartOf<tk::Text>(o, "Ok/Text");
-        Wire(o, "Ok", &n, &ModalNotEnoughRuby::OnOK);
+        n._message = kParts.Of<tk::Text>(o, "Message");
+        n._buttonText = kParts.Of<tk::Text>(o, "Ok/Text");
+        kParts.Wire(o, "Ok", &n, &ModalNotEnoughRuby::OnOK);
     };
     if (auto* r = Widget<ModalNotEnoughRuby>(layer, "NotEnoughRuby")) {
         notEnough(*r);
@@ -160,21 +137,21 @@ DialogWidgets AttachDialogWidgets(SceneObject& layer) {
     }
     if (auto* p = Widget<ModalPrize>(layer, "Prize")) {
         SceneObject& o = p->Owner();
-        p->_caption = PartOf<tk::Text>(o, "Caption");
-        p->_message = PartOf<tk::Text>(o, "Message");
-        p->_icon = PartOf<tk::Graphic>(o, "Icon");
-        p->_customIcon = PartOf<tk::RawImage>(o, "CustomIcon");
-        p->_buttonText = PartOf<tk::Text>(o, "Ok/Text");
-        Wire(o, "Ok", p, &ModalPrize::OnOK);
+        p->_caption = kParts.Of<tk::Text>(o, "Caption");
+        p->_message = kParts.Of<tk::Text>(o, "Message");
+        p->_icon = kParts.Of<tk::Graphic>(o, "Icon");
+        p->_customIcon = kParts.Of<tk::RawImage>(o, "CustomIcon");
+        p->_buttonText = kParts.Of<tk::Text>(o, "Ok/Text");
+        kParts.Wire(o, "Ok", p, &ModalPrize::OnOK);
         w.prize = p;
     }
     if (auto* r = Widget<ModalReview>(layer, "Review")) {
         SceneObject& o = r->Owner();
-        r->_caption = PartOf<tk::Text>(o, "Caption");
-        r->_message = PartOf<tk::Text>(o, "Message");
-        r->_submitText = PartOf<tk::Text>(o, "Submit/Text");
-        r->_cancelText = PartOf<tk::Text>(o, "Cancel/Text");
-        if (SceneObject* stars = Part(o, "Stars")) {
+        r->_caption = kParts.Of<tk::Text>(o, "Caption");
+        r->_message = kParts.Of<tk::Text>(o, "Message");
+        r->_submitText = kParts.Of<tk::Text>(o, "Submit/Text");
+        r->_cancelText = kParts.Of<tk::Text>(o, "Cancel/Text");
+        if (SceneObject* stars = kParts.Find(o, "Stars")) {
             for (SceneObject* star : stars->Children()) {
                 tk::Toggle* toggle = star->GetComponent<tk::Toggle>();
                 if (!toggle) continue;
@@ -185,16 +162,16 @@ DialogWidgets AttachDialogWidgets(SceneObject& layer) {
                 r->_stars.emplace_back(toggle);
             }
         }
-        Wire(o, "Submit", r, &ModalReview::OnOK);
-        Wire(o, "Cancel", r, &ModalReview::OnClose);
+        kParts.Wire(o, "Submit", r, &ModalReview::OnOK);
+        kParts.Wire(o, "Cancel", r, &ModalReview::OnClose);
         w.review = r;
     }
     if (auto* a = Widget<ModalAd>(layer, "Ad")) {
         SceneObject& o = a->Owner();
-        a->_rect = PartOf<tk::RectTransform>(o, "Rect");
-        a->_image = PartOf<tk::RawImage>(o, "Rect/Image");
-        Wire(o, "Rect/Image/Ok", a, &ModalAd::OnOK);
-        Wire(o, "Close", a, &ModalAd::OnClose);
+        a->_rect = kParts.Of<tk::RectTransform>(o, "Rect");
+        a->_image = kParts.Of<tk::RawImage>(o, "Rect/Image");
+        kParts.Wire(o, "Rect/Image/Ok", a, &ModalAd::OnOK);
+        kParts.Wire(o, "Close", a, &ModalAd::OnClose);
         w.ad = a;
     }
     return w;

@@ -12,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Tree.h"
 #include "platform/ui/Widgets.h"
+#include "ui/LayoutParts.h"
 #include "ui/dialogs/DialogLayer.h"
 #include "ui/dialogs/MenuModalUI.h"
 #include "ui/menu/CountdownLabelUI.h"
@@ -24,36 +25,7 @@ using platform::Ref;
 using platform::SceneObject;
 namespace tk = platform::ui;
 
-SceneObject* Part(SceneObject& owner, std::string_view path) {
-    SceneObject* part = owner.Find(path);
-    if (!part) platform::Log::Warning("Menu: '" + owner.Name() + "' has no '" + std::string(path) + "'");
-    return part;
-}
-
-template <class T>
-T* PartOf(SceneObject& owner, std::string_view path) {
-    SceneObject* part = Part(owner, path);
-    return part ? part->GetComponent<T>() : nullptr;
-}
-
-// The button at `path` calls `handler` on `target` while the target exists.
-template <class W>
-void Wire(SceneObject& owner, std::string_view path, W* target, void (W::*handler)()) {
-    auto* button = path.empty() ? owner.GetComponent<tk::Button>() : PartOf<tk::Button>(owner, path);
-    if (!button) return;
-    button->onClick.AddListener([self = Ref<W>(target), handler] {
-        if (W* w = self.Get()) (w->*handler)();
-    });
-}
-
-template <class W>
-void WireToggle(SceneObject& owner, std::string_view path, W* target, void (W::*handler)(bool)) {
-    auto* toggle = PartOf<tk::Toggle>(owner, path);
-    if (!toggle) return;
-    toggle->onValueChanged.AddListener([self = Ref<W>(target), handler](bool on) {
-        if (W* w = self.Get()) (w->*handler)(on);
-    });
-}
+constexpr LayoutParts kParts("Menu");
 
 std::optional<tk::LayoutTemplate> TemplateOf(const std::filesystem::path& folder, const std::string& file) {
     std::optional<std::string> text = platform::Files::ReadText(folder / file);
@@ -66,44 +38,44 @@ std::optional<tk::LayoutTemplate> TemplateOf(const std::filesystem::path& folder
 
 template <class W>
 W* AttachTo(SceneObject& owner, std::string_view path) {
-    SceneObject* object = Part(owner, path);
+    SceneObject* object = kParts.Find(owner, path);
     return object ? object->AddComponent<W>() : nullptr;
 }
 
 void AttachGameSettings(GameSettingsUI& panel) {
     SceneObject& o = panel.Owner();
     if (SceneObject* title = o.FindChild("Title")) panel._title = title->GetComponent<tk::Text>();
-    panel._content = Part(o, "Content");
-    panel._textAnimation = PartOf<tk::Toggle>(o, "Content/TextAnimation/Toggle");
-    WireToggle(o, "Content/TextAnimation/Toggle", &panel, &GameSettingsUI::OnAnimationToggle);
+    panel._content = kParts.Find(o, "Content");
+    panel._textAnimation = kParts.Of<tk::Toggle>(o, "Content/TextAnimation/Toggle");
+    kParts.WireToggle(o, "Content/TextAnimation/Toggle", &panel, &GameSettingsUI::OnAnimationToggle);
 }
 
 template <class W>
 void AttachUserSettings(W& panel, MenuUI& hub) {
     SceneObject& o = panel.Owner();
-    panel._title = PartOf<tk::Text>(o, "Title");
-    panel._userID = PartOf<tk::Text>(o, "UserID");
-    panel._content = Part(o, "Content");
-    panel._popup = Part(o, "Popup");
-    Wire(o, "Profile", static_cast<UserSettingsUI*>(&panel), &UserSettingsUI::OnProfile);
-    Wire(o, "Close", &hub, &MenuUI::OnCloseBtn);
-    Wire(o, "Home", &hub, &MenuUI::OnHomeBtn);
+    panel._title = kParts.Of<tk::Text>(o, "Title");
+    panel._userID = kParts.Of<tk::Text>(o, "UserID");
+    panel._content = kParts.Find(o, "Content");
+    panel._popup = kParts.Find(o, "Popup");
+    kParts.Wire(o, "Profile", static_cast<UserSettingsUI*>(&panel), &UserSettingsUI::OnProfile);
+    kParts.Wire(o, "Close", &hub, &MenuUI::OnCloseBtn);
+    kParts.Wire(o, "Home", &hub, &MenuUI::OnHomeBtn);
 }
 
 void AttachShop(SceneObject& shopObject, const std::filesystem::path& folder, MenuUI& hub) {
     auto* shop = shopObject.AddComponent<ShopUI>();
     SceneObject& o = shopObject;
-    shop->_title = PartOf<tk::Text>(o, "Title");
-    shop->_content = Part(o, "Content");
-    shop->_rubiesTab = PartOf<tk::Toggle>(o, "Tabs/TabRubies");
-    shop->_ticketsTab = PartOf<tk::Toggle>(o, "Tabs/TabTickets");
-    shop->_exchangeTab = PartOf<tk::Toggle>(o, "Tabs/TabExchange");
-    WireToggle(o, "Tabs/TabRubies", shop, &ShopUI::OnTabRubies);
-    WireToggle(o, "Tabs/TabTickets", shop, &ShopUI::OnTabTickets);
-    WireToggle(o, "Tabs/TabExchange", shop, &ShopUI::OnTabExchange);
+    shop->_title = kParts.Of<tk::Text>(o, "Title");
+    shop->_content = kParts.Find(o, "Content");
+    shop->_rubiesTab = kParts.Of<tk::Toggle>(o, "Tabs/TabRubies");
+    shop->_ticketsTab = kParts.Of<tk::Toggle>(o, "Tabs/TabTickets");
+    shop->_exchangeTab = kParts.Of<tk::Toggle>(o, "Tabs/TabExchange");
+    kParts.WireToggle(o, "Tabs/TabRubies", shop, &ShopUI::OnTabRubies);
+    kParts.WireToggle(o, "Tabs/TabTickets", shop, &ShopUI::OnTabTickets);
+    kParts.WireToggle(o, "Tabs/TabExchange", shop, &ShopUI::OnTabExchange);
     auto prototype = [&](std::string_view name, const std::string& file) {
         ShopUI::Prototype p;
-        if (SceneObject* item = Part(o, name)) p.item = ShopItemUI::Attach(*item);
+        if (SceneObject* item = kParts.Find(o, name)) p.item = ShopItemUI::Attach(*item);
         p.layout = TemplateOf(folder, file);
         return p;
     };
@@ -114,18 +86,18 @@ void AttachShop(SceneObject& shopObject, const std::filesystem::path& folder, Me
     for (auto [name, slot] : {std::pair{"RubyHotDeal", &shop->_rubyHotDeal}, std::pair{"TicketHotDeal", &shop->_ticketHotDeal}}) {
         auto* deal = AttachTo<ShopHotDealUI>(o, name);
         if (!deal) continue;
-        deal->_price = PartOf<tk::Text>(deal->Owner(), "Price");
-        if (tk::Text* title = PartOf<tk::Text>(deal->Owner(), "Title")) {
+        deal->_price = kParts.Of<tk::Text>(deal->Owner(), "Price");
+        if (tk::Text* title = kParts.Of<tk::Text>(deal->Owner(), "Title")) {
             deal->_title = title;
             deal->_currency = title->localizationKey;
         }
-        Wire(deal->Owner(), "", deal, &ShopHotDealUI::OnClick);
+        kParts.Wire(deal->Owner(), "", deal, &ShopHotDealUI::OnClick);
         *slot = deal;
     }
     if (auto* earn = AttachTo<ShopEarnPointsUI>(o, "EarnPoints")) {
-        earn->_points = PartOf<tk::Text>(earn->Owner(), "Points");
-        earn->_buttonText = PartOf<tk::Text>(earn->Owner(), "Earn/Text");
-        Wire(earn->Owner(), "Earn", earn, &ShopEarnPointsUI::OnClick);
+        earn->_points = kParts.Of<tk::Text>(earn->Owner(), "Points");
+        earn->_buttonText = kParts.Of<tk::Text>(earn->Owner(), "Earn/Text");
+        kParts.Wire(earn->Owner(), "Earn", earn, &ShopEarnPointsUI::OnClick);
         shop->_earnPoints = earn;
     }
     // The shop's pictures: one colour per offer size.
@@ -133,22 +105,22 @@ void AttachShop(SceneObject& shopObject, const std::filesystem::path& folder, Me
         shop->_rubyIcons.push_back(platform::Texture2D::Solid(16, 16, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255));
     for (const auto& [r, g, b] : {std::tuple{90, 140, 240}, std::tuple{60, 110, 220}, std::tuple{40, 80, 200}})
         shop->_ticketIcons.push_back(platform::Texture2D::Solid(16, 16, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255));
-    Wire(o, "Close", &hub, &MenuUI::OnCloseBtn);
-    Wire(o, "Home", &hub, &MenuUI::OnHomeBtn);
+    kParts.Wire(o, "Close", &hub, &MenuUI::OnCloseBtn);
+    kParts.Wire(o, "Home", &hub, &MenuUI::OnHomeBtn);
     hub._shop = shop;
 }
 
 void AttachSeasons(SceneObject& o, const std::filesystem::path& folder, MenuUI& hub) {
     auto* seasons = o.AddComponent<SeasonSelectionUI>();
-    seasons->_title = PartOf<tk::Text>(o, "Title");
-    seasons->_content = Part(o, "Content");
-    seasons->_scroll = PartOf<tk::ScrollRect>(o, "Scroll");
-    if (SceneObject* item = Part(o, "Item")) seasons->_item = SeasonItemUI::Attach(*item);
+    seasons->_title = kParts.Of<tk::Text>(o, "Title");
+    seasons->_content = kParts.Find(o, "Content");
+    seasons->_scroll = kParts.Of<tk::ScrollRect>(o, "Scroll");
+    if (SceneObject* item = kParts.Find(o, "Item")) seasons->_item = SeasonItemUI::Attach(*item);
     seasons->_itemLayout = TemplateOf(folder, "menu/SeasonItem.json");
-    seasons->_backBtn = Part(o, "Back");
-    seasons->_closeBtn = Part(o, "Close");
-    Wire(o, "Back", &hub, &MenuUI::OnHomeBtn);
-    Wire(o, "Close", &hub, &MenuUI::OnCloseBtn);
+    seasons->_backBtn = kParts.Find(o, "Back");
+    seasons->_closeBtn = kParts.Find(o, "Close");
+    kParts.Wire(o, "Back", &hub, &MenuUI::OnHomeBtn);
+    kParts.Wire(o, "Close", &hub, &MenuUI::OnCloseBtn);
     hub._seasonSelection = seasons;
 }
 
@@ -162,22 +134,22 @@ MenuUI* BuildMenuHub(const std::filesystem::path& folder, SceneObject* parent) {
     }
     SceneObject& root = *built.root;
     auto* hub = root.AddComponent<MenuUI>();
-    hub->_menuRoot = Part(root, "MenuRoot");
-    hub->_fade = Part(root, "Fade");
-    hub->_buttons = Part(root, "Buttons");
-    Wire(root, "Buttons/BtnMenu", hub, &MenuUI::OnHomeBtn);
+    hub->_menuRoot = kParts.Find(root, "MenuRoot");
+    hub->_fade = kParts.Find(root, "Fade");
+    hub->_buttons = kParts.Find(root, "Buttons");
+    kParts.Wire(root, "Buttons/BtnMenu", hub, &MenuUI::OnHomeBtn);
 
     if (auto* main = AttachTo<MainMenuUI>(root, "MenuRoot/MainMenu")) {
-        main->_content = Part(main->Owner(), "Content");
-        Wire(main->Owner(), "Close", hub, &MenuUI::OnCloseAllBtn);
+        main->_content = kParts.Find(main->Owner(), "Content");
+        kParts.Wire(main->Owner(), "Close", hub, &MenuUI::OnCloseAllBtn);
         main->BindLabels();
         hub->_mainMenu = main;
     }
-    if (SceneObject* shop = Part(root, "MenuRoot/Shop")) AttachShop(*shop, folder, *hub);
+    if (SceneObject* shop = kParts.Find(root, "MenuRoot/Shop")) AttachShop(*shop, folder, *hub);
     if (auto* game = AttachTo<GameSettingsUI>(root, "MenuRoot/GameSettings")) {
         AttachGameSettings(*game);
-        Wire(game->Owner(), "Close", hub, &MenuUI::OnCloseBtn);
-        Wire(game->Owner(), "Home", hub, &MenuUI::OnHomeBtn);
+        kParts.Wire(game->Owner(), "Close", hub, &MenuUI::OnCloseBtn);
+        kParts.Wire(game->Owner(), "Home", hub, &MenuUI::OnHomeBtn);
         game->BindTexts();
         hub->_gameSettings = game;
     }
@@ -196,35 +168,35 @@ MenuUI* BuildMenuHub(const std::filesystem::path& folder, SceneObject* parent) {
         general->BindTexts();
         hub->_generalSettings = general;
     }
-    if (SceneObject* seasons = Part(root, "MenuRoot/SeasonSelection")) AttachSeasons(*seasons, folder, *hub);
+    if (SceneObject* seasons = kParts.Find(root, "MenuRoot/SeasonSelection")) AttachSeasons(*seasons, folder, *hub);
 
     if (auto* header = AttachTo<ShopHeaderUI>(root, "ShopHeader")) {
         SceneObject& o = header->Owner();
-        header->_ruby = PartOf<tk::Text>(o, "RubyRect/Ruby");
-        header->_ticket = PartOf<tk::Text>(o, "TicketRect/Ticket");
-        header->_rubyRect = Part(o, "RubyRect");
-        header->_ticketRect = Part(o, "TicketRect");
+        header->_ruby = kParts.Of<tk::Text>(o, "RubyRect/Ruby");
+        header->_ticket = kParts.Of<tk::Text>(o, "TicketRect/Ticket");
+        header->_rubyRect = kParts.Find(o, "RubyRect");
+        header->_ticketRect = kParts.Find(o, "TicketRect");
         if (auto* counter = AttachTo<CountdownLabelUI>(o, "TicketRect/Counter")) {
-            counter->_text = PartOf<tk::Text>(counter->Owner(), "Text");
+            counter->_text = kParts.Of<tk::Text>(counter->Owner(), "Text");
             header->_counter = counter;
         }
-        Wire(o, "RubyRect", hub, &MenuUI::OnShopRuby);
-        Wire(o, "TicketRect", hub, &MenuUI::OnShopTicket);
+        kParts.Wire(o, "RubyRect", hub, &MenuUI::OnShopRuby);
+        kParts.Wire(o, "TicketRect", hub, &MenuUI::OnShopTicket);
         hub->_shopHeader = header;
         if (ShopUI* shop = hub->_shop.Get()) shop->_shopHeader = header;
     }
     if (auto* video = AttachTo<VideoAdsBtnUI>(root, "VideoBtn")) {
         SceneObject& o = video->Owner();
-        video->_on = Part(o, "On");
-        video->_off = Part(o, "Off");
+        video->_on = kParts.Find(o, "On");
+        video->_off = kParts.Find(o, "Off");
         if (auto* counter = AttachTo<CountdownLabelUI>(o, "Off/Counter")) {
-            counter->_text = PartOf<tk::Text>(counter->Owner(), "Text");
+            counter->_text = kParts.Of<tk::Text>(counter->Owner(), "Text");
             video->_counter = counter;
         }
-        Wire(o, "", video, &VideoAdsBtnUI::OnPressed);
+        kParts.Wire(o, "", video, &VideoAdsBtnUI::OnPressed);
         hub->_videoBtn = video;
     }
-    if (SceneObject* dialogs = Part(root, "Dialogs")) hub->_modal = AttachMenuModalUI(*dialogs);
+    if (SceneObject* dialogs = kParts.Find(root, "Dialogs")) hub->_modal = AttachMenuModalUI(*dialogs);
     return hub;
 }
 
