@@ -1,9 +1,12 @@
 #include "main/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/codec/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -20,6 +23,7 @@ using platform::JsonValue;
 
 constexpr std::size_t kMaxScenarioBytes = std::size_t{1} << 20;
 constexpr int kFramesBetweenTaps = 15;  // half a second at 30 frames per second
+constexpr float kHeard = 0.01f;         // a mixed sample this loud (of full scale) is a sound, not silence
 
 // "10 s", "2.5 s": what an error shows of a time-out.
 std::string Seconds(std::chrono::milliseconds time) {
@@ -94,6 +98,8 @@ std::optional<AutoplayStep> ReadStep(const JsonValue& value, std::string& error)
         if (!(n >= 1 && n <= 100000) || n != std::floor(n))
             return error = "frames need a \"count\" from 1 to 100000", std::nullopt;
         step.count = static_cast<int>(n);
+    } else if (kind == "sound") {
+        step.kind = AutoplayStep::Kind::Sound;
     } else if (kind == "quit") {
         std::string by;
         if (!ReadString(value, "by", by, error)) return std::nullopt;
@@ -180,6 +186,7 @@ std::string AutoplayStep::Describe() const {
     case Kind::Line: return "line \"" + text + "\"";
     case Kind::Screenshot: return "screenshot '" + name + "'";
     case Kind::Frames: return std::to_string(count) + (count == 1 ? " frame" : " frames");
+    case Kind::Sound: return "a sound through the mixer";
     case Kind::Quit: return "quit";
     case Kind::AwaitQuit: return "quit by the app";
     }
@@ -316,6 +323,14 @@ bool AutoplayRunner::Poll(const AutoplayStep& step, std::string& seen) {
         return true;
     }
     case AutoplayStep::Kind::Line: return TextShown(step, seen);
+    case AutoplayStep::Kind::Sound: {
+        const std::shared_ptr<platform::AudioMixer> mixer = platform::AudioMixer::Current();
+        if (!mixer) return seen = "there is no sound device mixer", false;
+        heard_ = std::max(heard_, mixer->TakePeak());
+        if (heard_ < kHeard) return seen = "the mixer has mixed only silence", false;
+        heard_ = 0;  // the next sound step listens from here
+        return true;
+    }
     case AutoplayStep::Kind::AwaitQuit:
         seen = "the app has not asked to quit";
         return host_.quitRequested && host_.quitRequested();

@@ -20,6 +20,9 @@
 //                                                          no-break spaces aside; "path" narrows the search)
 //      {"do": "screenshot", "name": "first-line"},         <screenshots folder>/first-line.png
 //      {"do": "frames", "count": 30},                      lets frames pass
+//      {"do": "sound"},                                    waits until the sound device's mixer has mixed a sound
+//                                                          (a sample above 1/100 of full scale) since the start or
+//                                                          the last "sound" step
 //      {"do": "quit"},                                     asks the app to quit now and ends the scenario
 //      {"do": "quit", "by": "app"}                         waits until the app quits by itself (its exit action)
 //    ]}
@@ -45,7 +48,7 @@
 namespace plotwave::launcher {
 
 struct AutoplayStep {
-    enum class Kind { Wait, Tap, Type, Back, Line, Screenshot, Frames, Quit, AwaitQuit };
+    enum class Kind { Wait, Tap, Type, Back, Line, Screenshot, Frames, Sound, Quit, AwaitQuit };
     Kind kind = Kind::Wait;
     std::string path;                 // wait, tap, type; line: only texts at or below this object
     std::optional<float> atX, atY;    // tap at a screen point instead of an object (fractions of the screen)
@@ -107,6 +110,7 @@ private:
     platform::SceneObject* ObjectShowing(const AutoplayStep& step, std::string& seen) const;
     platform::Vector2 ScreenPoint(const AutoplayStep& step) const;
     int framesSinceTap_ = 0;
+    float heard_ = 0;  // the loudest sample the mixer mixed since the last sound step
     void Frame();
 
     AutoplayScenario scenario_;

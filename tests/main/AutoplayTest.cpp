@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "main/Autoplay.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
@@ -201,6 +204,8 @@ TEST(AutoplayTest, AStepThatIsNotMetInTimeEndsTheRunAndSaysWhatItSaw) {
          "Autoplay: step 1 (wait for no 'UI/Start') timed out after 0.05 s: it is still active"},
         {R"({"steps": [{"do": "quit", "by": "app", "timeout": 0.05}]})",
          "Autoplay: step 1 (quit by the app) timed out after 0.05 s: the app has not asked to quit"},
+        {R"({"steps": [{"do": "sound", "timeout": 0.05}]})",
+         "Autoplay: step 1 (a sound through the mixer) timed out after 0.05 s: there is no sound device mixer"},
     };
     for (const Case& c : cases) {
         Stage stage;
@@ -208,6 +213,33 @@ TEST(AutoplayTest, AStepThatIsNotMetInTimeEndsTheRunAndSaysWhatItSaw) {
         EXPECT_FALSE(outcome.ok) << c.scenario;
         EXPECT_EQ(outcome.error, c.error) << c.scenario;
     }
+}
+
+TEST(AutoplayTest, ASoundStepWaitsUntilTheDeviceMixerMixesASound) {
+    Stage stage;
+    auto mixer = std::make_shared<AudioMixer>();
+    AudioMixer::Scoped device(mixer);
+    SoftwareAudioOutput output(mixer, 1000);
+    AudioSource source(mixer);
+    source.SetClip(AudioClip::Create("tone", 1000, 1, std::vector<float>(100, 0.5f)));
+    stage.everyFrame.push_back([&] {
+        if (stage.frames == 10) source.Play();
+        output.MixFrames(33);
+    });
+    AutoplayOutcome outcome = stage.Play(R"({"steps": [{"do": "sound"}]})");
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_GE(stage.frames, 11) << "met once the sound was mixed, not before";
+
+    // Heard once: a second step waits for a sound after the first; a whisper is no sound.
+    source.SetClip(AudioClip::Create("whisper", 1000, 1, std::vector<float>(100, 0.005f)));
+    stage.everyFrame = {[&] {
+        if (!source.IsPlaying()) source.Play();
+        output.MixFrames(33);
+    }};
+    outcome = stage.Play(R"({"steps": [{"do": "sound", "timeout": 0.2}]})");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error,
+              "Autoplay: step 1 (a sound through the mixer) timed out after 0.2 s: the mixer has mixed only silence");
 }
 
 TEST(AutoplayTest, ACoveredTargetTimesOutNamingTheCoverAndIsNeverTapped) {

@@ -256,11 +256,19 @@ void AudioMixer::Mix(float* out, std::size_t frames) {
     if (frames == 0) return;  // an empty buffer may come without storage
     std::memset(out, 0, frames * 2 * sizeof(float));
     const double rate = static_cast<double>(outputRate_.load(std::memory_order_relaxed));
+    bool mixed = false;
     for (std::size_t slot = 0; slot < kMaxVoices; ++slot) {
         Voice& voice = voices_[slot];
         if (!voice.active) continue;
         const double step = static_cast<double>(voice.clip->Frequency()) / rate;
         MixVoice(voice, slot, out, frames, step, voice.volume * (voice.direct ? 1.0f : masterGain_));
+        mixed = true;
+    }
+    if (!mixed) return;
+    float loudest = 0;
+    for (std::size_t i = 0; i < frames * 2; ++i) loudest = std::max(loudest, std::fabs(out[i]));
+    float seen = peak_.load(std::memory_order_relaxed);
+    while (loudest > seen && !peak_.compare_exchange_weak(seen, loudest, std::memory_order_relaxed)) {
     }
 }
 

@@ -82,6 +82,10 @@ public:
     void SetOutputRate(int framesPerSecond);
     int OutputRate() const { return outputRate_.load(std::memory_order_relaxed); }
 
+    // Any thread: the loudest sample mixed since the last call, 0 for silence (a level meter, for checks from
+    // outside the mixer thread that a sound is playing).
+    float TakePeak() { return peak_.exchange(0, std::memory_order_relaxed); }
+
     // --- Mixer thread ------------------------------------------------------------------------------------------
 
     // Fills `frames` stereo frames (2 × frames floats) at OutputRate().
@@ -154,6 +158,7 @@ private:
 
     std::array<Voice, kMaxVoices> voices_;
     float masterGain_ = 1;
+    std::atomic<float> peak_{0};
 };
 
 // 10^(decibels / 20), with anything below about −200 dB taken as silence (no denormal arithmetic in the mix).

@@ -79,6 +79,21 @@ TEST_F(MixerFixture, VolumeAndMasterDecibelsScaleTheMix) {
     EXPECT_FLOAT_EQ(decibels, -897);
 }
 
+TEST_F(MixerFixture, ThePeakMeterReadsTheLoudestSampleSinceItWasLastTaken) {
+    EXPECT_EQ(mixer->TakePeak(), 0.0f);
+    source.SetClip(Constant(-0.8f, 100));  // loud by its size, whatever its sign
+    source.SetVolume(0.5f);
+    source.Play();
+    output.MixFrames(20);
+    output.MixFrames(20);
+    EXPECT_FLOAT_EQ(mixer->TakePeak(), 0.4f);
+    EXPECT_EQ(mixer->TakePeak(), 0.0f) << "taken: nothing mixed since";
+    output.MixFrames(200);  // plays out, then silence
+    EXPECT_FLOAT_EQ(mixer->TakePeak(), 0.4f);
+    output.MixFrames(20);
+    EXPECT_EQ(mixer->TakePeak(), 0.0f);
+}
+
 TEST_F(MixerFixture, APositionSetWhileStoppedIsWherePlayStarts) {
     source.SetClip(Ramp(500));
     source.SetTimeSamples(200);
