@@ -1,6 +1,6 @@
 #pragma once
 // The parts of a widget built from a layout file, found by their paths under its object. A part that is missing,
-// or lacks the component asked for, is logged once as a warning naming the screen group, the owner and the path,
+// or lacks the component asked for, is logged as a warning naming the screen group, the owner and the path,
 // and the widget goes on without it.
 
 #include <string>

@@ -449,6 +449,7 @@ void VideoDecoder::DecodeSound(const AVPacket* packet) {
         }
         const bool converted = ConvertSound(*soundFrame_);
         av_frame_unref(soundFrame_);
+        BoundSound();  // after every frame, so one packet of many frames cannot pile up sound either
         if (!converted) break;
     }
     if (!packet && resampler_) {
@@ -544,7 +545,6 @@ bool VideoDecoder::ConvertSound(const AVFrame& frame) {
                  sound_.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(dropped) * 2));
     sound_.resize(at + static_cast<size_t>(got - dropped) * 2);
     soundFrames_ += got - dropped;
-    BoundSound();
     return true;
 }
 
